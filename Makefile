@@ -1,0 +1,27 @@
+# Entry points; each does its own set-up on a fresh Debian machine.
+BUILD := build/win32
+TOOLCHAIN := cmake/mingw-i686.cmake
+
+.PHONY: build test demo bench deps clean
+
+deps:
+	@tools/install-deps.sh
+
+$(BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(BUILD) -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release
+
+build: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j2
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure
+
+bench: build
+	tools/wine-run $(BUILD)/wine-bench $(BUILD)/tools/search_bench.exe
+	tools/wine-run $(BUILD)/wine-bench --remove
+
+demo: build
+	@echo "make demo: not there yet."
+
+clean:
+	rm -rf build

@@ -1,0 +1,3 @@
+#include "engine/InstallPath.h"
+
+std::string InstallPath;

@@ -1,0 +1,80 @@
+#include "engine/InstallSearch.h"
+
+#include <cstring>
+
+#include "engine/InstallPath.h"
+#include "platform/FileSearch.h"
+
+const char* const kProductProgram = "qmx.exe";
+
+namespace {
+
+// Searched in this order; a: and b: are never touched.
+const char kDriveLetters[] = "cdefghijklmnopqrstuvwxyz";
+
+// One folder on the walk's current path, from the drive's root down. It lets a folder link that
+// leads back into that path be recognised. Identities are looked up only once a link is met, so a
+// tree without links costs nothing more, and memory grows with depth alone.
+struct WalkedFolder {
+    const std::string& path;
+    const WalkedFolder* parent;
+
+    const std::optional<platform::FolderIdentity>& Identity() const {
+        if (!identityKnown) {
+            identity = platform::IdentifyFolder(path);
+            identityKnown = true;
+        }
+        return identity;
+    }
+
+    mutable bool identityKnown = false;
+    mutable std::optional<platform::FolderIdentity> identity;
+};
+
+bool IsDotEntry(const char* name) { return !std::strcmp(name, ".") || !std::strcmp(name, ".."); }
+
+bool IsFolderLink(const WIN32_FIND_DATAA& entry) {
+    const DWORD link = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    return (entry.dwFileAttributes & link) == link;
+}
+
+bool LeadsBackIntoWalk(const std::string& link, const WalkedFolder& folder) {
+    const auto target = platform::IdentifyFolder(link);
+    if (!target) return false;
+    for (const WalkedFolder* walked = &folder; walked; walked = walked->parent)
+        if (walked->Identity() == target) return true;
+    return false;
+}
+
+void SearchWalkedFolder(const WalkedFolder& folder, SearchResult& result) {
+    result.reset();
+    // Tested before listing: the product in a folder is found before anything beneath it.
+    if (platform::FileExists(folder.path + "\\" + kProductProgram)) {
+        result = folder.path;
+        return;
+    }
+    platform::FolderListing listing(folder.path + "\\*");
+    while (listing.Next()) {
+        const WIN32_FIND_DATAA& entry = listing.Entry();
+        if (IsDotEntry(entry.cFileName)) continue;
+        const std::string path = folder.path + "\\" + entry.cFileName;
+        if (IsFolderLink(entry) && LeadsBackIntoWalk(path, folder)) continue;
+        SearchWalkedFolder(WalkedFolder{path, &folder}, result);
+        if (result) return;
+    }
+}
+
+}  // namespace
+
+void SearchFolder(const std::string& folder, SearchResult& result) {
+    SearchWalkedFolder(WalkedFolder{folder, nullptr}, result);
+}
+
+void LocateInstallation() {
+    for (const char* letter = kDriveLetters; *letter; ++letter) {
+        SearchResult result;
+        SearchFolder(std::string{*letter, ':'}, result);
+        if (result) InstallPath = *result;
+        if (!InstallPath.empty()) return;
+    }
+}

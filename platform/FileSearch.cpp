@@ -1,0 +1,63 @@
+#include "platform/FileSearch.h"
+
+namespace platform {
+namespace {
+
+constexpr DWORD kVolumeLabel = 0x8;  // no longer named in the system's headers
+constexpr DWORD kPassedOver = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | kVolumeLabel;
+
+bool FitsPathLimit(const std::string& path) { return path.size() <= kMaxAnsiPathLength; }
+
+bool HasDosTime(const FILETIME& time) {
+    FILETIME local;
+    WORD date, clock;
+    return FileTimeToLocalFileTime(&time, &local) && FileTimeToDosDateTime(&local, &date, &clock);
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+    if (!FitsPathLimit(path)) return false;
+    WIN32_FIND_DATAA found;
+    HANDLE handle = FindFirstFileA(path.c_str(), &found);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    FindClose(handle);
+    return !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && HasDosTime(found.ftLastWriteTime);
+}
+
+FolderListing::FolderListing(const std::string& pattern) {
+    if (FitsPathLimit(pattern)) handle_ = FindFirstFileA(pattern.c_str(), &entry_);
+    atFirst_ = handle_ != INVALID_HANDLE_VALUE;
+}
+
+FolderListing::~FolderListing() {
+    if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
+}
+
+bool FolderListing::Next() {
+    if (handle_ == INVALID_HANDLE_VALUE) return false;
+    for (;;) {
+        if (atFirst_)
+            atFirst_ = false;
+        else if (!FindNextFileA(handle_, &entry_))
+            return false;
+        if (!(entry_.dwFileAttributes & kPassedOver)) return true;
+    }
+}
+
+std::optional<FolderIdentity> IdentifyFolder(const std::string& path) {
+    // "c:" names the drive's current folder; its root is "c:\".
+    const std::string folder = path.size() == 2 && path[1] == ':' ? path + "\\" : path;
+    if (!FitsPathLimit(folder)) return std::nullopt;
+    HANDLE handle = CreateFileA(folder.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = GetFileInformationByHandle(handle, &info);
+    CloseHandle(handle);
+    if (!known) return std::nullopt;
+    return FolderIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+#pragma once
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// The 8-bit file functions take paths of at most this many characters; a longer path fails
+// here as it does on Windows, also where the system underneath would take it.
+constexpr size_t kMaxAnsiPathLength = MAX_PATH - 1;
+
+// True when the exact path names a file (not a folder) whose last-write time, in local time,
+// has an MS-DOS date and time. No other mark of the entry matters.
+bool FileExists(const std::string& path);
+
+// The entries that match a wildcard pattern, in the order the file system reports them,
+// passing over those marked hidden, system or volume label. Closed when it goes.
+class FolderListing {
+public:
+    explicit FolderListing(const std::string& pattern);
+    ~FolderListing();
+    FolderListing(const FolderListing&) = delete;
+    FolderListing& operator=(const FolderListing&) = delete;
+
+    // Moves to the next entry; false once none is left or the listing did not open.
+    bool Next();
+    const WIN32_FIND_DATAA& Entry() const { return entry_; }
+
+private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    bool atFirst_ = false;
+    WIN32_FIND_DATAA entry_;
+};
+
+// What tells two paths to the same folder apart from paths to different ones.
+struct FolderIdentity {
+    DWORD volume;
+    DWORD indexHigh;
+    DWORD indexLow;
+    bool operator==(const FolderIdentity& other) const {
+        return volume == other.volume && indexHigh == other.indexHigh &&
+               indexLow == other.indexLow;
+    }
+};
+
+// The identity of the folder a path leads to, following links; none when it cannot be opened.
+std::optional<FolderIdentity> IdentifyFolder(const std::string& path);
+
+}  // namespace platform

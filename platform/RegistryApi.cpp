@@ -1,0 +1,22 @@
+#include "platform/RegistryApi.h"
+
+namespace platform {
+namespace {
+
+const RegistryApi kSystemApi = {&RegCreateKeyExA, &RegQueryValueExA, &RegSetValueExA,
+                                &RegCloseKey};
+const RegistryApi* current = &kSystemApi;
+
+}  // namespace
+
+const RegistryApi& SystemRegistryApi() { return kSystemApi; }
+
+const RegistryApi& CurrentRegistryApi() { return *current; }
+
+ScopedRegistryApi::ScopedRegistryApi(const RegistryApi& replacement) : previous_(current) {
+    current = &replacement;
+}
+
+ScopedRegistryApi::~ScopedRegistryApi() { current = previous_; }
+
+}  // namespace platform

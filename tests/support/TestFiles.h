@@ -1,0 +1,33 @@
+#pragma once
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+// Real files on the drives the test run maps for each test program.
+namespace testfiles {
+
+void WriteFile(const std::string& path, const std::string& content);
+std::optional<std::string> ReadFile(const std::string& path);
+
+// Creates the folder and every missing folder above it.
+void MakeFolders(const std::string& path);
+
+// Creates the file, and the folders above it, with the given content.
+void PlaceFile(const std::string& path, const std::string& content = "x");
+
+void SetMarks(const std::string& path, DWORD attributes);
+
+// Sets the last-write time to noon, 1 July of the year, in universal time.
+void SetWriteYear(const std::string& path, int year);
+
+// Makes link a symbolic link to the folder target, as the system underneath sees it.
+void MakeFolderLink(const std::string& link, const std::string& target);
+
+// The folder of the running test program, with a trailing backslash.
+std::string ProgramFolder();
+
+// Waits up to timeoutMs for the file to appear and returns its content.
+std::optional<std::string> WaitForFile(const std::string& path, DWORD timeoutMs = 10000);
+
+}  // namespace testfiles

@@ -1,0 +1,7 @@
+#include "platform/DllSearchGuard.h"
+
+namespace platform {
+
+void RestrictDllSearchToSystemFolder() {}
+
+}  // namespace platform

@@ -1,3 +1,49 @@
+#include "ui/main.h"
+
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }
+#include "engine/InstallPath.h"
+#include "engine/Update.h"
+#include "platform/Application.h"
+#include "platform/DllSearchGuard.h"
+#include "resources/Layouts.h"
+#include "ui/FormStatus_un.h"
+#include "ui/OKBottomDlg_un.h"
+#include "ui/WindowInteraction.h"
+#include "ui/getdir_un.h"
+
+Tform1* form1;
+
+Tform1::Tform1()
+    : Form(layouts::kForm1),
+      BitBtn1(*this, IDC_MAIN_BITBTN1),
+      Button2(*this, IDC_MAIN_BUTTON2),
+      skorelsystem2(*this, IDC_MAIN_SKORELSYSTEM2),
+      skorelsystem(*this, IDC_MAIN_SKORELSYSTEM) {
+    OnShow = [this] { FormShow(); };
+    BitBtn1.OnClick = [this] { BitBtn1Click(); };
+    Button2.OnClick = [this] { Button2Click(); };
+}
+
+// Enter or Space starts the update at once.
+void Tform1::FormShow() { BitBtn1.SetFocus(); }
+
+void Tform1::BitBtn1Click() {
+    WindowInteraction windows;
+    RunUpdate(windows);
+}
+
+void Tform1::Button2Click() { Close(); }
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    platform::RestrictDllSearchToSystemFolder();
+    platform::Application& application = platform::App();
+    application.Initialize();
+    application.CreateForm(form1);
+    application.CreateForm(getdirform);
+    application.CreateForm(FormStatus);
+    application.CreateForm(OKBottomDlg);
+    application.Run();
+    InstallPath = std::string();
+    return 0;
+}

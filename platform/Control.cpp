@@ -1,0 +1,115 @@
+#include "platform/Control.h"
+
+#include <map>
+
+#include "platform/Application.h"
+#include "platform/Form.h"
+#include "platform/Text1255.h"
+
+namespace platform {
+
+Control::Control(Form& owner, int id) : owner_(owner), id_(id) { owner.Register(*this); }
+
+WNDPROC Control::RegisterClassOf(const WindowKind& kind) {
+    static std::map<std::wstring, WNDPROC> baseProcs;
+    auto known = baseProcs.find(kind.className);
+    if (known != baseProcs.end()) return known->second;
+
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    if (kind.systemClass) {
+        GetClassInfoExW(nullptr, kind.systemClass, &windowClass);
+    } else {
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    }
+    const WNDPROC base = windowClass.lpfnWndProc;
+    windowClass.style &= ~CS_GLOBALCLASS;
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = App().Instance();
+    windowClass.lpszClassName = kind.className;
+    RegisterClassExW(&windowClass);
+    baseProcs[kind.className] = base;
+    return base;
+}
+
+void Control::Create(Form& owner, const ControlLayout& layout) {
+    layout_ = &layout;
+    const WindowKind kind = Kind();
+    baseProc_ = RegisterClassOf(kind);
+    if (text_.empty() && layout.kind != ControlKind::Image) text_ = FromWindows1255(layout.text);
+    DWORD style = WS_CHILD | WS_VISIBLE | kind.style;
+    if (IsTabStop()) style |= WS_TABSTOP;
+    CreateWindowExW(kind.exStyle, kind.className, text_.c_str(), style,
+                    owner.Scaled(layout.bounds.left), owner.Scaled(layout.bounds.top),
+                    owner.Scaled(layout.bounds.width), owner.Scaled(layout.bounds.height),
+                    owner.Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)),
+                    App().Instance(), this);
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+    Created();
+}
+
+HFONT Control::Font() const { return owner_.Font(); }
+
+RECT Control::Bounds() const {
+    RECT bounds;
+    GetWindowRect(window_, &bounds);
+    MapWindowPoints(nullptr, owner_.Handle(), reinterpret_cast<POINT*>(&bounds), 2);
+    return bounds;
+}
+
+bool Control::CanFocus() const {
+    return window_ && IsWindowVisible(window_) && IsWindowEnabled(window_);
+}
+
+void Control::SetFocus() { owner_.FocusControl(*this); }
+
+void Control::SetText(const std::string& text) {
+    text_ = FromWindows1255(text);
+    if (window_) SetWindowTextW(window_, text_.c_str());
+}
+
+void Control::Click() {
+    if (layout_ && layout_->modalResult != 0) owner_.SetModalResult(layout_->modalResult);
+    if (OnClick) App().RunHandler(OnClick);
+}
+
+void Control::PaintFormBackground(HDC dc) const {
+    RECT client;
+    GetClientRect(window_, &client);
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+}
+
+LRESULT Control::Default(UINT message, WPARAM wParam, LPARAM lParam) {
+    return CallWindowProcW(baseProc_, window_, message, wParam, lParam);
+}
+
+LRESULT Control::Message(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETFOCUS) owner_.ControlFocused(*this);
+    return Default(message, wParam, lParam);
+}
+
+LRESULT CALLBACK Control::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* control =
+            static_cast<Control*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        control->window_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
+    }
+    auto* control = reinterpret_cast<Control*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!control) return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        const LRESULT result = control->Default(message, wParam, lParam);
+        control->window_ = nullptr;
+        return result;
+    }
+    try {
+        return control->Message(message, wParam, lParam);
+    } catch (const std::exception& error) {
+        App().ShowException(error);
+        return 0;
+    }
+}
+
+}  // namespace platform

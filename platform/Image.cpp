@@ -1,0 +1,80 @@
+#include "platform/Image.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/Application.h"
+#include "platform/Form.h"
+
+namespace platform {
+
+Image::~Image() {
+    if (picture_) DeleteObject(picture_);
+}
+
+Control::WindowKind Image::Kind() const { return {L"TImage", nullptr, 0, 0}; }
+
+void Image::Created() {
+    const std::string name = Layout().text;
+    picture_ = static_cast<HBITMAP>(LoadImageW(App().Instance(),
+                                               std::wstring(name.begin(), name.end()).c_str(),
+                                               IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+    if (!picture_) return;
+    BITMAP info;
+    GetObjectW(picture_, sizeof info, &info);
+    size_ = {info.bmWidth, info.bmHeight};
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(memory, picture_);
+    background_ = GetPixel(memory, 0, size_.cy - 1);
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+}
+
+void Image::DrawPicture(HDC dc, POINT origin) const {
+    if (!picture_) return;
+    const RECT bounds = Bounds();
+    const int width = std::min<int>(size_.cx, bounds.right - bounds.left);
+    const int height = std::min<int>(size_.cy, bounds.bottom - bounds.top);
+    const int left = bounds.left - origin.x;
+    const int top = bounds.top - origin.y;
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ previous = SelectObject(memory, picture_);
+    if (Settings() & kTransparent) {
+        TransparentBlt(dc, left, top, width, height, memory, 0, 0, width, height, background_);
+    } else {
+        BitBlt(dc, left, top, width, height, memory, 0, 0, SRCCOPY);
+    }
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+}
+
+// Paints the form's colour and then, in creation order, every image up to this one that
+// overlaps it, so that the later lies above the earlier.
+void Image::Paint() {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(Handle(), &paint);
+    PaintFormBackground(dc);
+    const RECT mine = Bounds();
+    const POINT origin = {mine.left, mine.top};
+    for (Control* control : Owner().Controls()) {
+        auto* image = dynamic_cast<Image*>(control);
+        if (!image) continue;
+        RECT other = image->Bounds(), overlap;
+        if (IntersectRect(&overlap, &mine, &other)) image->DrawPicture(dc, origin);
+        if (image == this) break;
+    }
+    EndPaint(Handle(), &paint);
+}
+
+LRESULT Image::Message(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT:
+            Paint();
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+    }
+    return Control::Message(message, wParam, lParam);
+}
+
+}  // namespace platform

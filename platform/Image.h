@@ -1,0 +1,29 @@
+#pragma once
+#include "platform/Control.h"
+
+namespace platform {
+
+// A picture from the program's resources, shown unscaled from the control's top-left corner.
+// With kTransparent the picture's bottom-left colour is not drawn, so what lies beneath shows:
+// the form's colour and the images created before this one.
+class Image : public Control {
+  public:
+    using Control::Control;
+    ~Image() override;
+
+  protected:
+    WindowKind Kind() const override;
+    void Created() override;
+    LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  private:
+    void Paint();
+    // Draws the picture into dc, whose origin is at origin in form coordinates.
+    void DrawPicture(HDC dc, POINT origin) const;
+
+    HBITMAP picture_ = nullptr;
+    SIZE size_ = {0, 0};
+    COLORREF background_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+#pragma once
+
+// The data a window's layout table gives: the window itself and each control, in the order the
+// controls are created (which is also their drawing and Tab order).
+
+namespace platform {
+
+enum class ControlKind { Label, Image, BitBtn, Button, Edit, Memo, Bevel };
+
+// Where a form goes the first time it is shown.
+enum class FormPosition { DesktopCenter, ScreenCenter };
+
+// Per-control settings, combined as bits.
+enum ControlSetting : unsigned {
+    kNoSettings = 0,
+    kDefaultButton = 1 << 0,  // Enter presses it unless the focus is on another button
+    kCancelButton = 1 << 1,   // Escape presses it
+    kTabStop = 1 << 2,
+    kTransparent = 1 << 3,  // image: the picture's bottom-left colour is not drawn
+    kAutoSize = 1 << 4,     // label: sizes itself to its text
+    kOwnFont = 1 << 5,      // label: uses the font of its row rather than the form's
+};
+
+struct Bounds {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+// A colour as an RGB value, or the system colour index with kSystemColor set.
+constexpr unsigned long kSystemColor = 0xFF000000ul;
+constexpr unsigned long kWindowTextColor = kSystemColor | 8;  // COLOR_WINDOWTEXT
+constexpr unsigned long kBlack = 0x000000ul;
+
+struct FontLayout {
+    const wchar_t* face;
+    int height;  // 0: 8 points at the screen's resolution
+    unsigned long color;
+};
+
+struct ControlLayout {
+    int id;
+    ControlKind kind;
+    Bounds bounds;
+    const char* text;  // Windows-1255; for an image the picture's resource name
+    unsigned settings;
+    int modalResult;
+    FontLayout font;  // used with kOwnFont
+};
+
+struct FormLayout {
+    const wchar_t* className;
+    const char* caption;  // Windows-1255
+    int clientWidth;
+    int clientHeight;
+    FormPosition position;
+    FontLayout font;
+    bool scaleToFont;  // rescale the layout when the font's text height is not the designed 13
+    const ControlLayout* controls;
+    int controlCount;
+};
+
+}  // namespace platform

@@ -1,0 +1,10 @@
+#pragma once
+#include <string>
+
+namespace platform {
+
+// The windows' texts are Windows-1255 bytes; they are drawn with the wide-character functions
+// so that the Hebrew reads correctly whatever the system's ANSI code page is.
+std::wstring FromWindows1255(const std::string& text);
+
+}  // namespace platform

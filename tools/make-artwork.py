@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Draws the program's artwork into resources/: the two 200 x 50 logo pictures (our hand-drawn
+word mark, black and white lettering on silver) and the 16 x 16 program icon, all in the
+standard 16-colour palette. Run from anywhere: tools/make-artwork.py
+"""
+import math
+import pathlib
+import struct
+
+RESOURCES = pathlib.Path(__file__).resolve().parent.parent / "resources"
+
+# The standard 16-colour palette, as (red, green, blue).
+PALETTE = [
+    (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0),
+    (0, 0, 128), (128, 0, 128), (0, 128, 128), (192, 192, 192),
+    (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0),
+    (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255),
+]
+BLACK, NAVY, SILVER, WHITE = 0, 4, 7, 15
+
+LOGO_SIZE = (200, 50)
+LETTERING_BOX = (9, 4, 137, 36)  # inclusive: left, top, right, bottom
+PEN_RADIUS = 1.45
+
+
+def ellipse(cx, cy, rx, ry, start, end, steps=24):
+    return [(cx + rx * math.cos(math.radians(a)), cy - ry * math.sin(math.radians(a)))
+            for a in (start + (end - start) * i / steps for i in range(steps + 1))]
+
+
+# The word mark "Skorel" as pen strokes, drawn freehand on a grid: each stroke a polyline.
+STROKES = [
+    # S
+    [(29, 10), (25, 7), (19, 6), (14, 8), (12, 12), (14, 16), (19, 19), (25, 22), (28, 26),
+     (27, 31), (22, 34), (16, 34), (11, 30)],
+    # k
+    [(36, 6), (36.5, 20), (36, 34)],
+    [(47, 17), (41, 22), (37, 25), (42, 29), (48, 34)],
+    # o
+    ellipse(59.5, 26, 7, 7.5, 100, 470, 32),
+    # r
+    [(73, 18), (73.5, 26), (73, 34)],
+    [(73.5, 23), (76, 19), (80, 17), (84, 18)],
+    # e
+    [(89, 26), (96, 25.5), (103, 25)] + ellipse(96, 26, 7, 7.5, 5, 300, 28),
+    # l, running out into the swash under the word's end
+    [(110, 5), (109.5, 18), (110, 29), (113, 33), (119, 34), (127, 32), (134, 28)],
+]
+
+
+def distance_to_segment(px, py, a, b):
+    (ax, ay), (bx, by) = a, b
+    dx, dy = bx - ax, by - ay
+    length2 = dx * dx + dy * dy
+    t = 0 if length2 == 0 else max(0, min(1, ((px - ax) * dx + (py - ay) * dy) / length2))
+    return math.hypot(px - (ax + t * dx), py - (ay + t * dy))
+
+
+def lettering_pixels():
+    segments = [(s[i], s[i + 1]) for s in STROKES for i in range(len(s) - 1)]
+    left, top, right, bottom = LETTERING_BOX
+    pixels = set()
+    for y in range(top - 3, bottom + 4):
+        for x in range(left - 3, right + 4):
+            if any(distance_to_segment(x, y, a, b) <= PEN_RADIUS for a, b in segments):
+                pixels.add((x, y))
+    assert all(left <= x <= right and top <= y <= bottom for x, y in pixels), "outside the box"
+    return pixels
+
+
+def palette_bytes():
+    return b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in PALETTE)
+
+
+def packed_rows(width, height, colour_at):
+    """4-bit rows, bottom row first, each padded to 4 bytes."""
+    data = b""
+    for y in reversed(range(height)):
+        row = bytearray()
+        for x in range(0, width, 2):
+            row.append(colour_at(x, y) << 4 | (colour_at(x + 1, y) if x + 1 < width else 0))
+        row += b"\0" * (-len(row) % 4)
+        data += bytes(row)
+    return data
+
+
+def info_header(width, height, image_size):
+    return struct.pack("<IiiHHIIiiII", 40, width, height, 1, 4, 0, image_size, 3780, 3780, 16, 16)
+
+
+def write_logo(name, lettering_colour, pixels):
+    width, height = LOGO_SIZE
+    bits = packed_rows(width, height, lambda x, y: lettering_colour if (x, y) in pixels else SILVER)
+    offset = 14 + 40 + 64
+    file_header = struct.pack("<2sIHHI", b"BM", offset + len(bits), 0, 0, offset)
+    (RESOURCES / name).write_bytes(file_header + info_header(width, height, len(bits)) +
+                                   palette_bytes() + bits)
+
+
+# The icon: a white S on a navy disc, on silver.
+ICON_ROWS = [
+    "................",
+    ".....NNNNNN.....",
+    "...NNNNNNNNNN...",
+    "..NNNNWWWWNNNN..",
+    "..NNNWWNNWWNNN..",
+    ".NNNNWWNNNNNNNN.",
+    ".NNNNWWWNNNNNNN.",
+    ".NNNNNWWWWNNNNN.",
+    ".NNNNNNNWWWNNNN.",
+    ".NNNNNNNNWWNNNN.",
+    ".NNNNWWNNWWNNNN.",
+    "..NNNNWWWWNNNN..",
+    "..NNNNNNNNNNNN..",
+    "...NNNNNNNNNN...",
+    ".....NNNNNN.....",
+    "................",
+]
+
+
+def write_icon(name):
+    colours = {".": SILVER, "N": NAVY, "W": WHITE}
+    xor_bits = packed_rows(16, 16, lambda x, y: colours[ICON_ROWS[y][x]])
+    and_mask = b"\0" * (4 * 16)  # fully opaque
+    image = info_header(16, 32, len(xor_bits) + len(and_mask)) + palette_bytes() + xor_bits + and_mask
+    directory = struct.pack("<HHH", 0, 1, 1)
+    entry = struct.pack("<BBBBHHII", 16, 16, 16, 0, 1, 4, len(image), 6 + 16)
+    (RESOURCES / name).write_bytes(directory + entry + image)
+
+
+def main():
+    pixels = lettering_pixels()
+    write_logo("LogoBlackLettering.bmp", BLACK, pixels)
+    write_logo("LogoWhiteLettering.bmp", WHITE, pixels)
+    write_icon("MainIcon.ico")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""Writes resources/WindowTexts.h: the windows' Hebrew texts as Windows-1255 byte escapes.
+
+The texts are kept here in readable Hebrew; the program carries them as 8-bit Windows-1255
+bytes, as the engine's texts are. Run from the project root: tools/make-texts.py
+"""
+import pathlib
+
+# Completion dialog line 8 ends in the product's three-digit code for screen 1.7.8.
+PRODUCT_CODE = "417"
+
+TEXTS = [
+    ("kForm1Caption", "סקורל מערכות - עדכון גרסה", "Skorel Systems - version update"),
+    ("kInstallCaption", "התקנה", "Install / Installation"),
+    ("kCancelCaption", "ביטול", "Cancel"),
+    ("kStatusInitialText", "מאתר התקנה של מערכת סקורל...", "Locating the installation of the Skorel system..."),
+    ("kGetdirCaption", "עדכון מערכת", "System update"),
+    ("kGetdirPrompt", "ציין את המחיצה בה מותקנת מערכת סקורל:", "State the folder in which the Skorel system is installed:"),
+    ("kCloseCaption", "סגור", "Close"),
+    ("kOkDlgCaption", "סיום התקנה", "Installation finished"),
+    ("kOkCaption", "אישור", "OK"),
+]
+
+MEMO_LINES = [
+    ("תוכנית ההתקנה סיימה את תהליך העתקת הקבצים.", "The installation program has finished copying files."),
+    ("מערכת סקורל תופעל באופן אוטומטי לאחר לחיצה על ", "The Skorel system will start automatically after you press"),
+    ("כפתור אישור במסך זה.", "the OK button on this screen."),
+    ("על מנת לסיים את תהליך העדכון עליך לבצע את ", "To finish the update you must carry out"),
+    ("הפעולות הבאות במערכת סקורל (לאחר הפעלתה האוטומטית):", "the following actions in the Skorel system, after it has started automatically:"),
+    ("", ""),
+    ("1. עבור למסך 1.7.8", "1. Go to screen 1.7.8"),
+    ("2. הקלד - " + PRODUCT_CODE + " ", "2. Type - the code"),
+    ("3. הקלד - ENTER", "3. Type - ENTER"),
+    ("", ""),
+    ("שים לב,", "Note:"),
+    ("תוכנית ההתקנה הוסיפה קיצור דרך לשולחן העבודה. יש ", "the installation program has added a shortcut to the desktop. You must"),
+    ("להפעיל את מערכת סקורל מקיצור דרך זה בלבד!", "start the Skorel system from this shortcut only!"),
+]
+
+
+def escaped(text):
+    out = []
+    for byte in text.encode("cp1255"):
+        out.append(chr(byte) if 0x20 <= byte < 0x7F and chr(byte) not in '"\\' else "\\x%02x" % byte)
+    # A hex escape swallows following hex digits: split the literal where one follows.
+    literal, previous_hex = "", False
+    for piece in out:
+        if previous_hex and len(piece) == 1 and piece in "0123456789abcdefABCDEF":
+            literal += '" "'
+        literal += piece
+        previous_hex = piece.startswith("\\x")
+    return '"' + literal + '"'
+
+
+def main():
+    lines = [
+        "#pragma once",
+        "",
+        "// The windows' texts in Windows-1255. Made by tools/make-texts.py from its Hebrew; edit",
+        "// them there and run it again.",
+        "",
+    ]
+    for name, hebrew, english in TEXTS:
+        lines += [f"// \"{english}\"", f"constexpr const char {name}[] = {escaped(hebrew)};", ""]
+    lines.append("// The completion dialog's instructions, one entry a line.")
+    lines.append("constexpr const char* const kCompletionMemoLines[] = {")
+    for hebrew, english in MEMO_LINES:
+        comment = f"  // {english}" if english else ""
+        lines.append(f"    {escaped(hebrew)},{comment}")
+    lines.append("};")
+    path = pathlib.Path(__file__).resolve().parent.parent / "resources" / "WindowTexts.h"
+    path.write_text("\n".join(lines) + "\n", encoding="ascii")
+
+
+if __name__ == "__main__":
+    main()

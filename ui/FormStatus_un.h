@@ -1,0 +1,16 @@
+#pragma once
+#include "platform/Form.h"
+#include "platform/Image.h"
+#include "platform/Label.h"
+
+// The status window: names the step of the update that is running.
+class TFormStatus : public platform::Form {
+  public:
+    TFormStatus();
+
+    platform::Image skorelsystem2;
+    platform::Image skorelsystem;
+    platform::Label stat;
+};
+
+extern TFormStatus* FormStatus;

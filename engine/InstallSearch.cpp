@@ -16,6 +16,9 @@ const char kDriveLetters[] = "cdefghijklmnopqrstuvwxyz";
 // leads back into that path be recognised. Identities are looked up only once a link is met, so a
 // tree without links costs nothing more, and memory grows with depth alone.
 struct WalkedFolder {
+    WalkedFolder(const std::string& path, const WalkedFolder* parent)
+        : path(path), parent(parent) {}
+
     const std::string& path;
     const WalkedFolder* parent;
 

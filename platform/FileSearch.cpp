@@ -8,10 +8,14 @@ constexpr DWORD kPassedOver = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | kV
 
 bool FitsPathLimit(const std::string& path) { return path.size() <= kMaxAnsiPathLength; }
 
+// MS-DOS dates run from 1980 to 2107. Windows refuses the conversion outside them; Wine converts
+// years after 2107 all the same, so the range is checked here as well.
 bool HasDosTime(const FILETIME& time) {
     FILETIME local;
     WORD date, clock;
-    return FileTimeToLocalFileTime(&time, &local) && FileTimeToDosDateTime(&local, &date, &clock);
+    SYSTEMTIME fields;
+    return FileTimeToLocalFileTime(&time, &local) && FileTimeToDosDateTime(&local, &date, &clock) &&
+           FileTimeToSystemTime(&local, &fields) && fields.wYear >= 1980 && fields.wYear <= 2107;
 }
 
 }  // namespace
@@ -22,7 +26,8 @@ bool FileExists(const std::string& path) {
     HANDLE handle = FindFirstFileA(path.c_str(), &found);
     if (handle == INVALID_HANDLE_VALUE) return false;
     FindClose(handle);
-    return !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && HasDosTime(found.ftLastWriteTime);
+    return !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           HasDosTime(found.ftLastWriteTime);
 }
 
 FolderListing::FolderListing(const std::string& pattern) {

@@ -12,8 +12,8 @@ namespace {
 // Wine maps a Windows path to its Unix one; tests use it to reach what Win32 cannot make.
 std::string UnixPathOf(const std::string& path) {
     using ToUnix = char*(CDECL*)(const WCHAR*);
-    auto toUnix = reinterpret_cast<ToUnix>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
+    auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
     if (!toUnix) ADD_FAILURE() << "not running under Wine";
     std::wstring wide(path.begin(), path.end());
     char* unix = toUnix ? toUnix(wide.c_str()) : nullptr;
@@ -62,7 +62,7 @@ std::optional<std::string> ReadFile(const std::string& path) {
 }
 
 void MakeFolders(const std::string& path) {
-    for (size_t slash = path.find('\\', 3); ; slash = path.find('\\', slash + 1)) {
+    for (size_t slash = path.find('\\', 3);; slash = path.find('\\', slash + 1)) {
         CreateDirectoryA(path.substr(0, slash).c_str(), nullptr);
         if (slash == std::string::npos) break;
     }
@@ -102,6 +102,20 @@ void MakeFolderLink(const std::string& link, const std::string& target) {
     StartUnixProgram("\\\\?\\unix\\bin\\ln -s \"" + unixTarget + "\" \"" + unixLink + "\"");
     for (int waited = 0; waited < 10000 && !EntryExists(link); waited += 20) Sleep(20);
     ASSERT_TRUE(EntryExists(link)) << "no link at " << link;
+}
+
+void PlaceFileBeyondLimit(const std::string& folder, const std::string& tail) {
+    const std::string done = folder + "\\placed.done";
+    const std::string unixFolder = UnixPathOf(folder);
+    const std::string unixDone = UnixPathOf(done);
+    ASSERT_FALSE(unixFolder.empty() || unixDone.empty());
+    const std::string file = unixFolder + "/" + tail;
+    const std::string parent = file.substr(0, file.rfind('/'));
+    const std::string script =
+        "mkdir -p '" + parent + "' && : > '" + file + "' && : > '" + unixDone + "'";
+    StartUnixProgram("\\\\?\\unix\\bin\\sh -c \"" + script + "\"");
+    ASSERT_TRUE(WaitForFile(done)) << "could not place " << tail;
+    DeleteFileA(done.c_str());
 }
 
 std::string ProgramFolder() {

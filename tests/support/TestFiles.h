@@ -24,6 +24,10 @@ void SetWriteYear(const std::string& path, int year);
 // Makes link a symbolic link to the folder target, as the system underneath sees it.
 void MakeFolderLink(const std::string& link, const std::string& target);
 
+// Creates folder\tail, and the folders in tail, as a file of its own, by Unix means: tail
+// ("a/b/qmx.exe") may reach beyond what the 8-bit file functions can name.
+void PlaceFileBeyondLimit(const std::string& folder, const std::string& tail);
+
 // The folder of the running test program, with a trailing backslash.
 std::string ProgramFolder();
 

@@ -6,7 +6,8 @@
 
 namespace testregistry {
 
-const char kShellFolders[] = "software\\microsoft\\windows\\currentversion\\explorer\\shell folders";
+const char kShellFolders[] =
+    "software\\microsoft\\windows\\currentversion\\explorer\\shell folders";
 const char kInstallation[] = "software\\skorel systems\\skorel";
 
 namespace {

@@ -64,8 +64,10 @@ bool Control::CanFocus() const {
 
 void Control::SetFocus() { owner_.FocusControl(*this); }
 
-void Control::SetText(const std::string& text) {
-    text_ = FromWindows1255(text);
+void Control::SetText(const std::string& text) { SetWideText(FromWindows1255(text)); }
+
+void Control::SetWideText(const std::wstring& text) {
+    text_ = text;
     if (window_) SetWindowTextW(window_, text_.c_str());
 }
 

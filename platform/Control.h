@@ -35,6 +35,7 @@ class Control {
 
     // The caption or content, Windows-1255.
     void SetText(const std::string& text);
+    void SetWideText(const std::wstring& text);
 
     // Button behaviour: Enter and clicks; the form frames the button that Enter would press.
     virtual bool IsButton() const { return false; }

@@ -30,6 +30,29 @@ void Image::Created() {
     DeleteDC(memory);
 }
 
+// Masked copy: the mask is white where the picture has its background colour, and there the
+// destination is left as it was.
+void Image::DrawTransparent(HDC dc, int left, int top, int width, int height, HDC picture) const {
+    HDC maskDc = CreateCompatibleDC(dc);
+    HBITMAP mask = CreateCompatibleBitmap(maskDc, width, height);  // a new DC is monochrome
+    HGDIOBJ previousMask = SelectObject(maskDc, mask);
+    const COLORREF pictureBackground = SetBkColor(picture, background_);
+    BitBlt(maskDc, 0, 0, width, height, picture, 0, 0, SRCCOPY);
+    SetBkColor(picture, pictureBackground);
+
+    const COLORREF text = SetTextColor(dc, RGB(0, 0, 0));
+    const COLORREF back = SetBkColor(dc, RGB(255, 255, 255));
+    BitBlt(dc, left, top, width, height, picture, 0, 0, SRCINVERT);
+    BitBlt(dc, left, top, width, height, maskDc, 0, 0, SRCAND);
+    BitBlt(dc, left, top, width, height, picture, 0, 0, SRCINVERT);
+    SetTextColor(dc, text);
+    SetBkColor(dc, back);
+
+    SelectObject(maskDc, previousMask);
+    DeleteObject(mask);
+    DeleteDC(maskDc);
+}
+
 void Image::DrawPicture(HDC dc, POINT origin) const {
     if (!picture_) return;
     const RECT bounds = Bounds();
@@ -40,7 +63,7 @@ void Image::DrawPicture(HDC dc, POINT origin) const {
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ previous = SelectObject(memory, picture_);
     if (Settings() & kTransparent) {
-        TransparentBlt(dc, left, top, width, height, memory, 0, 0, width, height, background_);
+        DrawTransparent(dc, left, top, width, height, memory);
     } else {
         BitBlt(dc, left, top, width, height, memory, 0, 0, SRCCOPY);
     }

@@ -20,6 +20,7 @@ class Image : public Control {
     void Paint();
     // Draws the picture into dc, whose origin is at origin in form coordinates.
     void DrawPicture(HDC dc, POINT origin) const;
+    void DrawTransparent(HDC dc, int left, int top, int width, int height, HDC picture) const;
 
     HBITMAP picture_ = nullptr;
     SIZE size_ = {0, 0};

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/Text1255.h"
+#include "platform/Uniscribe.h"
 
 namespace platform {
 
@@ -20,24 +21,24 @@ bool IsShiftDown() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 class LineAnalysis {
   public:
     LineAnalysis(HDC dc, const wchar_t* text, size_t length) {
-        if (length == 0) return;
+        if (length == 0 || !script_.Loaded()) return;
         SCRIPT_STATE state = {};
         state.uBidiLevel = 1;
         const int count = static_cast<int>(length);
-        if (FAILED(ScriptStringAnalyse(dc, text, count, count * 3 / 2 + 16, -1,
-                                       SSA_GLYPHS | SSA_FALLBACK | SSA_RTL, 0, nullptr, &state,
-                                       nullptr, nullptr, nullptr, &analysis_))) {
+        if (FAILED(script_.analyse(dc, text, count, count * 3 / 2 + 16, -1,
+                                   SSA_GLYPHS | SSA_FALLBACK | SSA_RTL, 0, nullptr, &state, nullptr,
+                                   nullptr, nullptr, &analysis_))) {
             analysis_ = nullptr;
         }
     }
     ~LineAnalysis() {
-        if (analysis_) ScriptStringFree(&analysis_);
+        if (analysis_) script_.free(&analysis_);
     }
     LineAnalysis(const LineAnalysis&) = delete;
     LineAnalysis& operator=(const LineAnalysis&) = delete;
 
     int Width() const {
-        const SIZE* size = analysis_ ? ScriptString_pSize(analysis_) : nullptr;
+        const SIZE* size = analysis_ ? script_.size(analysis_) : nullptr;
         return size ? size->cx : 0;
     }
     // The x of the caret before the character at position (or after the last one).
@@ -45,26 +46,27 @@ class LineAnalysis {
         if (!analysis_ || length == 0) return 0;
         int x = 0;
         if (position < length) {
-            ScriptStringCPtoX(analysis_, static_cast<int>(position), FALSE, &x);
+            script_.positionToX(analysis_, static_cast<int>(position), FALSE, &x);
         } else {
-            ScriptStringCPtoX(analysis_, static_cast<int>(length - 1), TRUE, &x);
+            script_.positionToX(analysis_, static_cast<int>(length - 1), TRUE, &x);
         }
         return x;
     }
     size_t PositionAt(int x, size_t length) const {
         if (!analysis_) return 0;
         int position = 0, trailing = 0;
-        ScriptStringXtoCP(analysis_, x, &position, &trailing);
+        script_.xToPosition(analysis_, x, &position, &trailing);
         const int result = position + trailing;
         if (result < 0) return x < 0 ? length : 0;
         return std::min(static_cast<size_t>(result), length);
     }
     void Draw(int x, int y, int selectionStart, int selectionEnd) const {
         if (analysis_)
-            ScriptStringOut(analysis_, x, y, 0, nullptr, selectionStart, selectionEnd, FALSE);
+            script_.out(analysis_, x, y, 0, nullptr, selectionStart, selectionEnd, FALSE);
     }
 
   private:
+    const Uniscribe& script_ = SystemUniscribe();
     SCRIPT_STRING_ANALYSIS analysis_ = nullptr;
 };
 

@@ -1,1 +1,376 @@
 #include <gtest/gtest.h>
+#include <objbase.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/InstallPath.h"
+#include "engine/Update.h"
+#include "engine/UpdateTexts.h"
+#include "platform/Registry.h"
+#include "platform/RegistryApi.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestRegistry.h"
+
+using testfiles::PlaceFile;
+using testfiles::ReadFile;
+using testregistry::kInstallation;
+using testregistry::kShellFolders;
+
+namespace {
+
+using namespace std::string_literals;
+
+const char kUpdateFolder[] = "g:\\update";
+const char kDesktop[] = "e:\\desktop";
+const char* const kUpdateFiles[] = {"hh",       "h", "qq",          "qmx.pif",
+                                    "mark.ico", "q", "reportd.exe", "skorel.exe"};
+
+std::string ContentOf(const std::string& name) { return "update's " + name; }
+
+// Stands in for the windows: records what the update asks of them, in order.
+class RecordingInteraction : public UpdateInteraction {
+  public:
+    std::vector<std::string> calls;
+    std::string typedFolder;
+    int confirmResult = 1;
+    std::function<void(const std::string&)> onStatus;  // runs as each status text is shown
+
+    void SetStatusText(const std::string& text) override {
+        calls.push_back("status " + text);
+        if (onStatus) onStatus(text);
+    }
+    void ShowStatus() override { calls.push_back("show"); }
+    void CloseStatus() override { calls.push_back("close"); }
+    void AskForFolder() override {
+        calls.push_back("ask");
+        InstallPath = typedFolder;
+    }
+    int ConfirmLaunch() override {
+        calls.push_back("confirm");
+        return confirmResult;
+    }
+    HWND MainWindow() override {
+        calls.push_back("owner");
+        return nullptr;
+    }
+};
+
+std::vector<std::string> StatusCalls(std::initializer_list<const char*> texts) {
+    std::vector<std::string> calls;
+    for (const char* text : texts) calls.push_back("status "s + text);
+    return calls;
+}
+
+const std::vector<std::string> kCopyStatusCalls =
+    StatusCalls({kCopyingSystemFile1, kCopyingSystemFile2, kCopyingSystemFile3, kCopyingSystemFile4,
+                 kCopyingSystemFile5, kCopyingSystemFile6, kCopyingReportServer, kCopyingLauncher});
+
+std::vector<std::string> Join(std::vector<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// Where the eight files of an update land for an installation folder.
+std::vector<std::string> TargetsFor(const std::string& folder, const std::string& desktop) {
+    return {folder + "\\hh", folder + "\\h", folder + "\\qq",          folder + "\\qmx.pif",
+            "c:\\mark.ico",  folder + "\\q", folder + "\\reportd.exe", desktop + "\\skorel.exe"};
+}
+
+void SetDesktop(DWORD type, const std::string& data) {
+    testregistry::SetValue(HKEY_CURRENT_USER, kShellFolders, "desktop", type, data);
+}
+
+class RunUpdateTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        CoInitialize(nullptr);
+        for (const char* name : kUpdateFiles)
+            PlaceFile(kUpdateFolder + "\\"s + name, ContentOf(name));
+        ASSERT_TRUE(SetCurrentDirectoryA(kUpdateFolder));
+        testfiles::MakeFolders(kDesktop);
+        SetDesktop(REG_SZ, kDesktop + "\0"s);
+        testregistry::DeleteValue(HKEY_CURRENT_CONFIG, kInstallation, "path");
+        InstallPath = "left from before";
+    }
+
+    void TearDown() override {
+        SetCurrentDirectoryA("c:\\");
+        CoUninitialize();
+    }
+
+    static void InstallProduct(const std::string& folder) {
+        testfiles::MakeFolders(folder);
+        ASSERT_TRUE(CopyFileA(testfiles::FromUnix(FAKE_PRODUCT).c_str(),
+                              (folder + "\\qmx.exe").c_str(), FALSE));
+    }
+
+    static std::optional<std::string> RecordedPath() {
+        const auto value = testregistry::ReadValue(HKEY_CURRENT_CONFIG, kInstallation, "path");
+        if (!value) return std::nullopt;
+        EXPECT_EQ(value->type, static_cast<DWORD>(REG_SZ));
+        return value->data;
+    }
+
+    // What the product recorded of its start: command line and working folder.
+    static std::optional<std::string> Launch(const std::string& folder) {
+        return testfiles::WaitForFile(folder + "\\launch.txt");
+    }
+
+    static void ExpectCopied(const std::vector<std::string>& targets) {
+        for (size_t step = 0; step < targets.size(); ++step)
+            EXPECT_EQ(ReadFile(targets[step]), ContentOf(kUpdateFiles[step])) << targets[step];
+    }
+
+    RecordingInteraction ui;
+};
+
+TEST_F(RunUpdateTest, TypicalRunCopiesRecordsAndStartsTheProduct) {
+    InstallProduct("d:\\apps\\sys");
+    PlaceFile("c:\\apps\\readme.txt");
+
+    RunUpdate(ui);
+
+    EXPECT_EQ(ui.calls, Join({StatusCalls({kLocateText}),
+                              {"show"},
+                              kCopyStatusCalls,
+                              {"close", "confirm", "owner"}}));
+    EXPECT_EQ(InstallPath, "d:\\apps\\sys");
+    ExpectCopied(TargetsFor("d:\\apps\\sys", kDesktop));
+    EXPECT_EQ(RecordedPath(), "d:\\apps\\sys\0"s);
+    EXPECT_EQ(Launch("d:\\apps\\sys"), "\"d:\\apps\\sys\\qmx.exe\"  -w 30 -k 10\nd:\\apps\\sys\n");
+}
+
+TEST_F(RunUpdateTest, EachStatusTextIsShownBeforeItsStep) {
+    InstallProduct("d:\\apps\\sys");
+    const std::vector<std::string> targets = TargetsFor("d:\\apps\\sys", kDesktop);
+    std::vector<std::string> seen;
+    ui.onStatus = [&](const std::string&) {
+        std::string present;
+        for (const std::string& target : targets) present += ReadFile(target) ? '+' : '-';
+        present += RecordedPath() ? " recorded" : "";
+        seen.push_back(present);
+    };
+
+    RunUpdate(ui);
+
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"--------", "--------", "+-------", "++------", "+++-----",
+                                        "++++----", "+++++---", "++++++--", "+++++++-"}));
+}
+
+TEST_F(RunUpdateTest, InstallationInADriveRoot) {
+    InstallProduct("c:");
+
+    RunUpdate(ui);
+
+    EXPECT_EQ(InstallPath, "c:");
+    ExpectCopied(TargetsFor("c:", kDesktop));
+    EXPECT_EQ(RecordedPath(), "c:\0"s);
+    const auto launch = Launch("c:");
+    ASSERT_TRUE(launch);
+    EXPECT_EQ(launch->substr(0, launch->find('\n')), "\"c:\\qmx.exe\"  -w 30 -k 10");
+    // "c:" names the drive's current folder, its root here.
+    EXPECT_STRCASEEQ(launch->substr(launch->find('\n') + 1).c_str(), "c:\\\n");
+}
+
+TEST_F(RunUpdateTest, TypedFolderIsTakenUncheckedWhenNoDriveHoldsTheProduct) {
+    // Hidden from the search, so the user has to type it.
+    InstallProduct("f:\\hidden\\sys");
+    testfiles::SetMarks("f:\\hidden", FILE_ATTRIBUTE_HIDDEN);
+    ui.typedFolder = "f:\\hidden\\sys";
+
+    RunUpdate(ui);
+
+    EXPECT_EQ(ui.calls, Join({StatusCalls({kLocateText}),
+                              {"show", "ask"},
+                              kCopyStatusCalls,
+                              {"close", "confirm", "owner"}}));
+    ExpectCopied(TargetsFor("f:\\hidden\\sys", kDesktop));
+    EXPECT_EQ(RecordedPath(), "f:\\hidden\\sys\0"s);
+    EXPECT_EQ(Launch("f:\\hidden\\sys"),
+              "\"f:\\hidden\\sys\\qmx.exe\"  -w 30 -k 10\nf:\\hidden\\sys\n");
+}
+
+TEST_F(RunUpdateTest, TypedTrailingBackslashDoublesInEveryPath) {
+    InstallProduct("f:\\typed");
+    testfiles::SetMarks("f:\\typed", FILE_ATTRIBUTE_SYSTEM);
+    ui.typedFolder = "f:\\typed\\";
+
+    RunUpdate(ui);
+
+    ExpectCopied(TargetsFor("f:\\typed", kDesktop));
+    EXPECT_EQ(RecordedPath(), "f:\\typed\\\0"s);
+    const auto launch = Launch("f:\\typed");
+    ASSERT_TRUE(launch);
+    EXPECT_EQ(launch->substr(0, launch->find('\n')), "\"f:\\typed\\\\qmx.exe\"  -w 30 -k 10");
+}
+
+TEST_F(RunUpdateTest, EmptyTypedFolderUsesTheRootOfTheCurrentDrive) {
+    InstallProduct("g:");
+    testfiles::SetMarks("g:\\qmx.exe", FILE_ATTRIBUTE_NORMAL);
+    // Found by the search otherwise: g: holds it in its root. Name it otherwise and back.
+    ASSERT_TRUE(MoveFileA("g:\\qmx.exe", "g:\\qmx.bin"));
+    ui.typedFolder = "";
+    ui.onStatus = [](const std::string& text) {
+        if (text == kCopyingSystemFile1) MoveFileA("g:\\qmx.bin", "g:\\qmx.exe");
+    };
+
+    RunUpdate(ui);
+
+    EXPECT_EQ(InstallPath, "");
+    ExpectCopied(TargetsFor("g:", kDesktop));
+    EXPECT_EQ(RecordedPath(), "\0"s);
+    const auto launch = Launch("g:");
+    ASSERT_TRUE(launch);
+    EXPECT_EQ(launch->substr(0, launch->find('\n')), "\"\\qmx.exe\"  -w 30 -k 10");
+}
+
+TEST_F(RunUpdateTest, MissingDesktopValuePutsTheLauncherInTheCurrentDriveRoot) {
+    InstallProduct("d:\\sys");
+    testregistry::DeleteValue(HKEY_CURRENT_USER, kShellFolders, "desktop");
+
+    RunUpdate(ui);
+
+    ExpectCopied(TargetsFor("d:\\sys", "g:"));
+}
+
+TEST_F(RunUpdateTest, CancelKeepsCopiesAndRecordButStartsNothing) {
+    InstallProduct("d:\\sys");
+    ui.confirmResult = 2;
+
+    RunUpdate(ui);
+
+    EXPECT_EQ(ui.calls.back(), "confirm");
+    ExpectCopied(TargetsFor("d:\\sys", kDesktop));
+    EXPECT_EQ(RecordedPath(), "d:\\sys\0"s);
+    EXPECT_EQ(testfiles::WaitForFile("d:\\sys\\launch.txt", 2000), std::nullopt);
+}
+
+TEST_F(RunUpdateTest, SecondRunSearchesAgain) {
+    InstallProduct("e:\\first");
+    RunUpdate(ui);
+    ASSERT_TRUE(Launch("e:\\first"));
+
+    ASSERT_TRUE(DeleteFileA("e:\\first\\qmx.exe"));
+    InstallProduct("d:\\second");
+    ui.calls.clear();
+    RunUpdate(ui);
+
+    EXPECT_EQ(ui.calls.front(), "status "s + kLocateText);
+    EXPECT_EQ(InstallPath, "d:\\second");
+    ExpectCopied(TargetsFor("d:\\second", kDesktop));
+    EXPECT_EQ(RecordedPath(), "d:\\second\0"s);
+    EXPECT_TRUE(Launch("d:\\second"));
+}
+
+TEST_F(RunUpdateTest, FailedCopiesArePassedOver) {
+    InstallProduct("d:\\sys");
+    DeleteFileA("g:\\update\\qq");         // source missing
+    testfiles::MakeFolders("d:\\sys\\q");  // target cannot be replaced
+    PlaceFile("d:\\sys\\hh", "older");     // target replaced
+
+    RunUpdate(ui);
+
+    EXPECT_EQ(ReadFile("d:\\sys\\hh"), ContentOf("hh"));
+    EXPECT_EQ(ReadFile("d:\\sys\\qq"), std::nullopt);
+    EXPECT_TRUE(GetFileAttributesA("d:\\sys\\q") & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(ReadFile("d:\\sys\\reportd.exe"), ContentOf("reportd.exe"));
+    EXPECT_EQ(ui.calls.back(), "owner");
+    EXPECT_TRUE(Launch("d:\\sys"));
+}
+
+TEST_F(RunUpdateTest, TypedFolderThatDoesNotExistStillRecordsAndConfirms) {
+    ui.typedFolder = "f:\\nowhere";
+
+    RunUpdate(ui);
+
+    EXPECT_EQ(ReadFile("c:\\mark.ico"), ContentOf("mark.ico"));
+    EXPECT_EQ(ReadFile("e:\\desktop\\skorel.exe"), ContentOf("skorel.exe"));
+    EXPECT_EQ(RecordedPath(), "f:\\nowhere\0"s);
+    EXPECT_EQ(ui.calls.back(), "owner");  // the launch fails quietly
+}
+
+// The system will not fail a read of data it has just sized; this one fails every data read.
+LSTATUS WINAPI FailDataRead(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                            LPDWORD size) {
+    if (data) return ERROR_MORE_DATA;
+    return RegQueryValueExA(key, name, reserved, type, data, size);
+}
+
+const platform::RegistryApi kFailingDataRead = {&RegCreateKeyExA, &FailDataRead, &RegSetValueExA,
+                                                &RegCloseKey};
+
+// A registry failure ends the update where it happens.
+struct FailureCase {
+    const char* name;
+    // Makes the failure happen for as long as what it returns lives.
+    std::function<std::shared_ptr<void>()> arrange;
+    const char* error;
+    bool launcherCopied;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+const FailureCase kFailureCases[] = {
+    {"DesktopOfWrongType",
+     [] {
+         SetDesktop(REG_DWORD, "\x01\x00\x00\x00"s);
+         return std::shared_ptr<void>();
+     },
+     "Invalid data type for 'desktop'", false},
+    {"DesktopOfSeveralStrings",
+     [] {
+         SetDesktop(REG_MULTI_SZ, "e:\\desktop\0\0"s);
+         return std::shared_ptr<void>();
+     },
+     "Invalid data type for 'desktop'", false},
+    {"DesktopDataReadFails",
+     [] {
+         return std::shared_ptr<void>(
+             std::make_shared<platform::ScopedRegistryApi>(kFailingDataRead));
+     },
+     "Failed to get data for 'desktop'", false},
+    {"RecordRefused",
+     [] {
+         return std::shared_ptr<void>(
+             std::make_shared<testregistry::DeniedKey>(HKEY_CURRENT_CONFIG, kInstallation));
+     },
+     "Failed to set data for 'path'", true},
+};
+
+class RunUpdateFailureTest : public RunUpdateTest,
+                             public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(RunUpdateFailureTest, StopsAtTheFailingStep) {
+    const FailureCase& c = GetParam();
+    InstallProduct("d:\\sys");
+    {
+        const std::shared_ptr<void> failure = c.arrange();
+        try {
+            RunUpdate(ui);
+            ADD_FAILURE() << "no error raised";
+        } catch (const platform::RegistryError& error) {
+            EXPECT_STREQ(error.what(), c.error);
+        }
+    }
+
+    // The status window is neither closed nor followed by the dialog; it shows the last step.
+    EXPECT_EQ(ui.calls, Join({StatusCalls({kLocateText}), {"show"}, kCopyStatusCalls}));
+    std::vector<std::string> targets = TargetsFor("d:\\sys", kDesktop);
+    targets.pop_back();
+    ExpectCopied(targets);
+    EXPECT_EQ(ReadFile("e:\\desktop\\skorel.exe").has_value(), c.launcherCopied);
+    EXPECT_EQ(RecordedPath(), std::nullopt);
+    EXPECT_EQ(testfiles::WaitForFile("d:\\sys\\launch.txt", 1000), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(RegistryFailures, RunUpdateFailureTest, testing::ValuesIn(kFailureCases),
+                         [](const testing::TestParamInfo<FailureCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace

@@ -118,10 +118,11 @@ void PlaceFileBeyondLimit(const std::string& folder, const std::string& tail) {
     DeleteFileA(done.c_str());
 }
 
-std::string ProgramFolder() {
-    char self[MAX_PATH];
-    std::string path(self, GetModuleFileNameA(nullptr, self, MAX_PATH));
-    return path.substr(0, path.rfind('\\') + 1);
+std::string FromUnix(const std::string& unixPath) {
+    std::string path = "\\\\?\\unix" + unixPath;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
 }
 
 std::optional<std::string> WaitForFile(const std::string& path, DWORD timeoutMs) {

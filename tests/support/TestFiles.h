@@ -28,8 +28,8 @@ void MakeFolderLink(const std::string& link, const std::string& target);
 // ("a/b/qmx.exe") may reach beyond what the 8-bit file functions can name.
 void PlaceFileBeyondLimit(const std::string& folder, const std::string& tail);
 
-// The folder of the running test program, with a trailing backslash.
-std::string ProgramFolder();
+// The Windows name Wine gives a file of the Linux side, such as a program of the build.
+std::string FromUnix(const std::string& unixPath);
 
 // Waits up to timeoutMs for the file to appear and returns its content.
 std::optional<std::string> WaitForFile(const std::string& path, DWORD timeoutMs = 10000);

@@ -1,0 +1,54 @@
+#pragma once
+// The windows' texts as the user reads them, written out in Hebrew here so that the tests do not
+// take them from the program's own resources.
+
+namespace expected {
+
+// form1
+inline const wchar_t kMainCaption[] = L"סקורל מערכות - עדכון גרסה";
+inline const wchar_t kInstall[] = L"התקנה";
+inline const wchar_t kMainCancel[] = L"ביטול";
+
+// FormStatus
+inline const wchar_t kStatusCaption[] = L"התקנה";
+inline const wchar_t kLocateText[] = L"מאתר התקנה של מערכת סקורל...";
+inline const wchar_t kCopyingSystemFile1[] = L"מעתיק קובץ מערכת 1...";
+inline const wchar_t kCopyingSystemFile2[] = L"מעתיק קובץ מערכת 2...";
+inline const wchar_t kCopyingSystemFile3[] = L"מעתיק קובץ מערכת 3...";
+inline const wchar_t kCopyingSystemFile4[] = L"מעתיק קובץ מערכת 4...";
+inline const wchar_t kCopyingSystemFile6[] = L"מעתיק קובץ מערכת 6...";
+inline const wchar_t kCopyingReportServer[] = L"מעתיק קובץ שרת דוחות...";
+inline const wchar_t kCopyingLauncher[] = L"מעתיק קובץ הפעלה...";
+
+// getdirform
+inline const wchar_t kFolderCaption[] = L"עדכון מערכת";
+inline const wchar_t kFolderPrompt[] = L"ציין את המחיצה בה מותקנת מערכת סקורל:";
+inline const wchar_t kClose[] = L"סגור";
+
+// OKBottomDlg
+inline const wchar_t kCompletionCaption[] = L"סיום התקנה";
+inline const wchar_t kOk[] = L"אישור";
+inline const wchar_t kCancel[] = L"ביטול";
+// Line 8 ends in a three-digit code of the product's own, then a blank.
+inline const wchar_t kCodeLineStart[] = L"2. הקלד - ";
+inline const int kCodeLine = 7;
+inline const wchar_t* const kMemoLines[] = {
+    L"תוכנית ההתקנה סיימה את תהליך העתקת הקבצים.",
+    L"מערכת סקורל תופעל באופן אוטומטי לאחר לחיצה על ",
+    L"כפתור אישור במסך זה.",
+    L"על מנת לסיים את תהליך העדכון עליך לבצע את ",
+    L"הפעולות הבאות במערכת סקורל (לאחר הפעלתה האוטומטית):",
+    L"",
+    L"1. עבור למסך 1.7.8",
+    nullptr,  // kCodeLine
+    L"3. הקלד - ENTER",
+    L"",
+    L"שים לב,",
+    L"תוכנית ההתקנה הוסיפה קיצור דרך לשולחן העבודה. יש ",
+    L"להפעיל את מערכת סקורל מקיצור דרך זה בלבד!",
+};
+
+// The error box
+inline const wchar_t kProgramTitle[] = L"Update";
+
+}  // namespace expected

@@ -1,0 +1,61 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// The real update.exe of the build, started as a process of its own from an update folder,
+// and the windows it shows, found from outside as a second program would find them.
+class RunningUpdate {
+public:
+    explicit RunningUpdate(const std::string& folder);
+    ~RunningUpdate();
+    RunningUpdate(const RunningUpdate&) = delete;
+    RunningUpdate& operator=(const RunningUpdate&) = delete;
+
+    bool Started() const { return process_.hProcess != nullptr; }
+
+    // The program's top-level window of the class, or null.
+    HWND FindWindowOfClass(const wchar_t* className) const;
+    // Waits for the window of the class to be visible; null when it does not show in time.
+    HWND WaitForShown(const wchar_t* className, DWORD timeoutMs = 15000) const;
+    // Waits until the window of the class is hidden (or gone).
+    bool WaitForHidden(const wchar_t* className, DWORD timeoutMs = 15000) const;
+    // Waits for the window to be the active one, where keys go.
+    bool WaitForActive(HWND window, DWORD timeoutMs = 10000) const;
+    // Waits until the control has the keyboard focus.
+    bool WaitForFocus(HWND control, DWORD timeoutMs = 5000) const;
+    HWND Focus() const;
+
+    bool WaitForExit(DWORD timeoutMs = 10000) const;
+
+private:
+    struct ThreadState {
+        HWND active = nullptr;
+        HWND focus = nullptr;
+    };
+    ThreadState State() const;
+
+    PROCESS_INFORMATION process_ = {};
+};
+
+// Polls the condition every 20 ms until it holds or the time is up.
+template <typename Condition>
+bool WaitUntil(Condition condition, DWORD timeoutMs) {
+    for (DWORD waited = 0;; waited += 20) {
+        if (condition()) return true;
+        if (waited >= timeoutMs) return false;
+        Sleep(20);
+    }
+}
+
+// A window's text, read from the other process.
+std::wstring TextOf(HWND window);
+std::wstring ClassOf(HWND window);
+// A child window's rectangle in its parent's client coordinates.
+RECT PlaceOf(HWND child);
+// The identifiers of the children that Tab stops at, in the order Tab follows.
+std::vector<int> TabStops(HWND form);
+// A point of the window's close box, found by asking the window what lies under the points of
+// its title bar.
+POINT CloseBoxOf(HWND window);

@@ -1,0 +1,83 @@
+#include "tests/ui/support/UnixCommand.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <vector>
+
+namespace unixcommand {
+namespace {
+
+template <typename Function>
+Function WineFunction(const char* name) {
+    return reinterpret_cast<Function>(GetProcAddress(GetModuleHandleA("kernel32.dll"), name));
+}
+
+bool FileExists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Each script reports its end by a file of its own on the test's scratch drive h:.
+std::string NextDoneFile() {
+    static int count = 0;
+    CreateDirectoryA("h:\\unix", nullptr);
+    return "h:\\unix\\done" + std::to_string(++count);
+}
+
+}  // namespace
+
+std::string UnixPathOf(const std::string& windowsPath) {
+    using ToUnix = char*(CDECL*)(const WCHAR*);
+    auto toUnix = WineFunction<ToUnix>("wine_get_unix_file_name");
+    if (!toUnix) {
+        ADD_FAILURE() << "not running under Wine";
+        return "";
+    }
+    std::wstring wide(windowsPath.begin(), windowsPath.end());
+    char* unix = toUnix(wide.c_str());
+    std::string result = unix ? unix : "";
+    if (unix) HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+}
+
+std::wstring WindowsPathOf(const std::string& unixPath) {
+    using ToWindows = WCHAR*(CDECL*)(const char*);
+    auto toWindows = WineFunction<ToWindows>("wine_get_dos_file_name");
+    if (!toWindows) {
+        ADD_FAILURE() << "not running under Wine";
+        return L"";
+    }
+    WCHAR* windows = toWindows(unixPath.c_str());
+    std::wstring result = windows ? windows : L"";
+    if (windows) HeapFree(GetProcessHeap(), 0, windows);
+    return result;
+}
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+void Run(const std::string& script) {
+    const std::string done = NextDoneFile();
+    const std::string unixDone = UnixPathOf(done);
+    ASSERT_FALSE(unixDone.empty());
+    // Wine starts a Unix program for a \\?\unix\ path, but its process handle does not follow
+    // the program: the script's last act, making the file, tells that it has ended.
+    std::string commandLine =
+        "\\\\?\\unix\\bin\\sh -c \"" + script + "; : > " + Quoted(unixDone) + "\"";
+    std::vector<char> command(commandLine.begin(), commandLine.end());
+    command.push_back('\0');
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &process))
+        << script;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    for (int waited = 0; !FileExists(done); waited += 10) {
+        ASSERT_LT(waited, 20000) << "did not end: " << script;
+        Sleep(10);
+    }
+    DeleteFileA(done.c_str());
+}
+
+}  // namespace unixcommand

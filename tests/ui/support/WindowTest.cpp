@@ -1,0 +1,42 @@
+#include "tests/ui/support/WindowTest.h"
+
+#include "tests/ui/support/Keyboard.h"
+#include "tests/ui/support/UpdateScene.h"
+
+void WindowTest::SetUp() {
+    scene::PlaceUpdateFiles();
+    scene::SetDesktopFolder();
+    scene::ForgetInstallPath();
+}
+
+void WindowTest::StartProgram() {
+    program_ = std::make_unique<RunningUpdate>(scene::kUpdateFolder);
+    ASSERT_TRUE(program_->Started());
+    main_ = ActiveWindowOfClass(kMainClass);
+    ASSERT_TRUE(main_);
+}
+
+HWND WindowTest::ActiveWindowOfClass(const wchar_t* className) {
+    HWND window = program_->WaitForShown(className);
+    EXPECT_TRUE(window) << "no window of class " << testing::PrintToString(className);
+    if (!window) return nullptr;
+    EXPECT_TRUE(program_->WaitForActive(window))
+        << testing::PrintToString(className) << " shown but not active";
+    return window;
+}
+
+HWND WindowTest::InstallUntil(const wchar_t* className) {
+    EXPECT_TRUE(program_->WaitForActive(main_));
+    keyboard::Press("Return");
+    return ActiveWindowOfClass(className);
+}
+
+HWND WindowTest::Item(HWND form, int id) const {
+    HWND item = GetDlgItem(form, id);
+    EXPECT_TRUE(item) << "no control " << id;
+    return item;
+}
+
+bool WindowTest::HasFocus(HWND form, int id) const {
+    return program_->WaitForFocus(GetDlgItem(form, id));
+}

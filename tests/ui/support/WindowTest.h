@@ -1,0 +1,35 @@
+#pragma once
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "tests/ui/support/RunningUpdate.h"
+
+// Class names of the program's windows.
+inline const wchar_t kMainClass[] = L"Tform1";
+inline const wchar_t kFolderClass[] = L"Tgetdirform";
+inline const wchar_t kStatusClass[] = L"TFormStatus";
+inline const wchar_t kCompletionClass[] = L"TOKBottomDlg";
+inline const wchar_t kMessageBoxClass[] = L"#32770";
+
+// Starts the program from an update folder holding the update's files and finds its windows.
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override;
+
+    // Starts update.exe and waits for its main window to be shown and active.
+    void StartProgram();
+    // Presses Enter on the main window's focused Install button and waits for the window of
+    // the class that the run stops at.
+    HWND InstallUntil(const wchar_t* className);
+    // Waits for the window of the class and for it to be active.
+    HWND ActiveWindowOfClass(const wchar_t* className);
+
+    HWND Item(HWND form, int id) const;
+    bool HasFocus(HWND form, int id) const;
+
+    std::unique_ptr<RunningUpdate> program_;
+    HWND main_ = nullptr;
+};

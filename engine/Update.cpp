@@ -10,7 +10,8 @@
 
 namespace {
 
-const char kShellFoldersKey[] = "\\software\\microsoft\\windows\\currentversion\\explorer\\shell folders";
+const char kShellFoldersKey[] =
+    "\\software\\microsoft\\windows\\currentversion\\explorer\\shell folders";
 const char kDesktopValue[] = "desktop";
 const char kInstallationKey[] = "\\software\\skorel systems\\skorel";
 const char kInstallPathValue[] = "path";

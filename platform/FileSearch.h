@@ -39,8 +39,7 @@ struct FolderIdentity {
     DWORD indexHigh;
     DWORD indexLow;
     bool operator==(const FolderIdentity& other) const {
-        return volume == other.volume && indexHigh == other.indexHigh &&
-               indexLow == other.indexLow;
+        return volume == other.volume && indexHigh == other.indexHigh && indexLow == other.indexLow;
     }
 };
 

@@ -59,10 +59,9 @@ std::string RegistryKey::ReadString(const std::string& name) const {
 }
 
 void RegistryKey::WriteString(const std::string& name, const std::string& value) const {
-    if (!key_ || CurrentRegistryApi().setValue(key_, name.c_str(), 0, REG_SZ,
-                                               reinterpret_cast<const BYTE*>(value.c_str()),
-                                               static_cast<DWORD>(value.size() + 1)) !=
-                     ERROR_SUCCESS)
+    if (!key_ || CurrentRegistryApi().setValue(
+                     key_, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                     static_cast<DWORD>(value.size() + 1)) != ERROR_SUCCESS)
         throw RegistryError(WithName("Failed to set data for '%s'", name));
 }
 

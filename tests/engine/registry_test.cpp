@@ -49,7 +49,7 @@ const DesktopCase kDesktopCases[] = {
 };
 
 class ReadDesktopFolderTest : public testing::TestWithParam<DesktopCase> {
-  protected:
+protected:
     void TearDown() override {
         testregistry::DeleteValue(HKEY_CURRENT_USER, kShellFolders, "desktop");
     }
@@ -147,7 +147,7 @@ const FolderCase kFolderCases[] = {
 };
 
 class SaveInstallPathTest : public testing::TestWithParam<FolderCase> {
-  protected:
+protected:
     void SetUp() override {
         testregistry::DeleteValue(HKEY_CURRENT_CONFIG, kInstallation, "path");
         RegDeleteKeyA(HKEY_CURRENT_CONFIG, kInstallation);

@@ -269,7 +269,7 @@ TEST(SearchFolderOrder, ListingOrderIsTakenAsReportedNotSorted) {
 }
 
 class LocateInstallationTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override { InstallPath.clear(); }
 };
 

@@ -32,7 +32,7 @@ std::string ContentOf(const std::string& name) { return "update's " + name; }
 
 // Stands in for the windows: records what the update asks of them, in order.
 class RecordingInteraction : public UpdateInteraction {
-  public:
+public:
     std::vector<std::string> calls;
     std::string typedFolder;
     int confirmResult = 1;
@@ -85,7 +85,7 @@ void SetDesktop(DWORD type, const std::string& data) {
 }
 
 class RunUpdateTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         CoInitialize(nullptr);
         for (const char* name : kUpdateFiles)

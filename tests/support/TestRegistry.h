@@ -23,13 +23,13 @@ std::optional<RawValue> ReadValue(HKEY root, const char* key, const char* name);
 // While it lives, the key (created when missing) refuses to be opened again; its access list
 // is put back when it goes.
 class DeniedKey {
-  public:
+public:
     DeniedKey(HKEY root, const char* key);
     ~DeniedKey();
     DeniedKey(const DeniedKey&) = delete;
     DeniedKey& operator=(const DeniedKey&) = delete;
 
-  private:
+private:
     HKEY key_ = nullptr;
     std::string savedSecurity_;
 };

@@ -17,6 +17,7 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure
 
 bench: build
+	cmake --build $(BUILD) --target search_bench
 	tools/wine-run $(BUILD)/wine-bench $(BUILD)/tools/search_bench.exe
 	tools/wine-run $(BUILD)/wine-bench --remove
 

@@ -31,7 +31,6 @@ inline const wchar_t kOk[] = L"אישור";
 inline const wchar_t kCancel[] = L"ביטול";
 // Line 8 ends in a three-digit code of the product's own, then a blank.
 inline const wchar_t kCodeLineStart[] = L"2. הקלד - ";
-inline const int kCodeLine = 7;
 inline const wchar_t* const kMemoLines[] = {
     L"תוכנית ההתקנה סיימה את תהליך העתקת הקבצים.",
     L"מערכת סקורל תופעל באופן אוטומטי לאחר לחיצה על ",
@@ -40,7 +39,7 @@ inline const wchar_t* const kMemoLines[] = {
     L"הפעולות הבאות במערכת סקורל (לאחר הפעלתה האוטומטית):",
     L"",
     L"1. עבור למסך 1.7.8",
-    nullptr,  // kCodeLine
+    nullptr,  // the code line
     L"3. הקלד - ENTER",
     L"",
     L"שים לב,",

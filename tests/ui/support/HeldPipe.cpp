@@ -6,8 +6,8 @@ HeldPipe::HeldPipe(const std::string& name) {
     const std::string path = "\\\\.\\pipe\\" + name;
     for (Instance& instance : instances_) {
         instance.pipe = CreateNamedPipeA(path.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED,
-                                         PIPE_TYPE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES, 0,
-                                         0, 0, nullptr);
+                                         PIPE_TYPE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES, 0, 0,
+                                         0, nullptr);
         EXPECT_NE(instance.pipe, INVALID_HANDLE_VALUE) << path;
         instance.connect.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         if (!ConnectNamedPipe(instance.pipe, &instance.connect))

@@ -49,6 +49,9 @@ bool WaitUntil(Condition condition, DWORD timeoutMs) {
     }
 }
 
+// The Windows path of a program file of the build, given by its Linux path.
+std::string BuildFile(const char* unixPath);
+
 // A window's text, read from the other process.
 std::wstring TextOf(HWND window);
 std::wstring ClassOf(HWND window);

@@ -86,8 +86,7 @@ int DarkPixels(const Picture& picture) {
 
 void KeepScreenshot(const std::string& name) {
     ASSERT_FALSE(ShotFolder().empty()) << "WINDOW_TEST_SHOTS is not set";
-    unixcommand::Run("mkdir -p " + unixcommand::Quoted(ShotFolder()) +
-                     " && import -window root " +
+    unixcommand::Run("mkdir -p " + unixcommand::Quoted(ShotFolder()) + " && import -window root " +
                      unixcommand::Quoted(ShotFolder() + "/" + name + ".png"));
 }
 

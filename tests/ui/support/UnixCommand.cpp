@@ -10,7 +10,10 @@ namespace {
 
 template <typename Function>
 Function WineFunction(const char* name) {
-    return reinterpret_cast<Function>(GetProcAddress(GetModuleHandleA("kernel32.dll"), name));
+    // Through void*: a FARPROC does not convert to another function type without a warning.
+    void* function =
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), name));
+    return reinterpret_cast<Function>(function);
 }
 
 bool FileExists(const std::string& path) {

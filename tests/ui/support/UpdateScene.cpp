@@ -5,18 +5,19 @@
 
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/ui/support/RunningUpdate.h"
 
 namespace scene {
 
 void PlaceUpdateFiles(size_t size) {
-    for (const char* name : {"hh", "h", "qq", "qmx.pif", "mark.ico", "q", "reportd.exe",
-                             "skorel.exe"})
+    for (const char* name :
+         {"hh", "h", "qq", "qmx.pif", "mark.ico", "q", "reportd.exe", "skorel.exe"})
         testfiles::PlaceFile(std::string(kUpdateFolder) + "\\" + name, std::string(size, 'u'));
 }
 
 void InstallProduct(const std::string& folder) {
     testfiles::MakeFolders(folder);
-    const std::string product = testfiles::ProgramFolder() + "qmx.exe";
+    const std::string product = BuildFile(FAKE_PRODUCT);
     ASSERT_TRUE(CopyFileA(product.c_str(), (folder + "\\qmx.exe").c_str(), FALSE)) << product;
 }
 
@@ -27,8 +28,7 @@ void SetDesktopFolder(const std::string& folder) {
 }
 
 std::string RecordedInstallPath() {
-    auto value =
-        testregistry::ReadValue(HKEY_CURRENT_CONFIG, testregistry::kInstallation, "path");
+    auto value = testregistry::ReadValue(HKEY_CURRENT_CONFIG, testregistry::kInstallation, "path");
     if (!value) return "(none)";
     return std::string(value->data.c_str());
 }

@@ -22,7 +22,7 @@ bench: build
 	tools/wine-run $(BUILD)/wine-bench --remove
 
 demo: build
-	@echo "make demo: not there yet."
+	@tools/demo.sh $(BUILD)
 
 clean:
 	rm -rf build

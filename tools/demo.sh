@@ -1,0 +1,398 @@
+#!/usr/bin/env bash
+# The typical run of the update, for real, in a Wine prefix of the demo's own (build/demo).
+#
+# A demo installation of the product (the stand-in qmx.exe and an older version of its files)
+# lies in d:\apps\sys; the update's eight files and update.exe lie in e:\update, and update.exe
+# is started there, as a user starts it from the update's folder. Drive c: holds only the
+# prefix's own folders, marked hidden and system so that the search passes over them.
+#
+# With DISPLAY set the person drives the windows. Without it the demo starts a private Xvfb,
+# gives Wine a virtual desktop on it and presses the keys itself: Enter on Install, Enter on OK,
+# then Escape to close the main window. Either way it ends with what landed where, the registry
+# value, the product's recorded launch and the screenshots; its status is 0 only when every one
+# of them is what the typical run gives.
+#
+#   tools/demo.sh [BUILD]    BUILD holds update.exe and tests/qmx.exe (default build/win32)
+set -u
+here=$(dirname "$(realpath "$0")")
+repo=$(dirname "$here")
+build=$(realpath -m "${1:-$repo/build/win32}")
+root=$repo/build/demo
+template=$root/template
+run=$root/run
+shots=$root/screenshots
+readonly locale=he_IL.UTF-8
+readonly desktop_size=1024x768
+readonly wait_seconds=60
+
+# Captions of the windows, as the X server names them.
+readonly main_caption='סקורל מערכות - עדכון גרסה'
+readonly status_caption='התקנה'
+readonly completion_caption='סיום התקנה'
+
+export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+# The update's files in the order of the copy plan, each with the drive path it lands on.
+update_files=(hh h qq qmx.pif mark.ico q reportd.exe skorel.exe)
+declare -A target_of=(
+    [hh]='d:\apps\sys\hh' [h]='d:\apps\sys\h' [qq]='d:\apps\sys\qq'
+    [qmx.pif]='d:\apps\sys\qmx.pif' [mark.ico]='c:\mark.ico' [q]='d:\apps\sys\q'
+    [reportd.exe]='d:\apps\sys\reportd.exe' [skorel.exe]='DESKTOP\skorel.exe'
+)
+
+say() { printf '%s\n' "$*"; }
+fail() {
+    say "demo: $*" >&2
+    exit 1
+}
+
+# --- The prefix ---------------------------------------------------------------------------------
+
+# The Linux folder behind a drive path of the run's prefix.
+linux_path() {
+    local drive=${1:0:1} rest=${1:2}
+    printf '%s%s' "$(realpath -m "$WINEPREFIX/dosdevices/${drive,,}:")" "${rest//\\//}"
+}
+
+# Wine and its programs run under a Hebrew locale (ANSI code page 1255), built into the demo's own
+# folder; the prefix is made under it too, so that the fonts of Wine's title bars ask for the
+# Hebrew character set.
+wine_env=()
+with_locale() { env "${wine_env[@]}" "$@"; }
+
+# Made once and copied for every run (a copy takes seconds, a new prefix up to 20).
+make_template() {
+    if [ -d "$template/locales/$locale" ]; then
+        wine_env=(LOCPATH="$template/locales" LC_ALL="$locale" LANG="$locale")
+    fi
+    # Made again when this recipe or Wine changes.
+    local recipe
+    recipe=$( (declare -f make_template; wine --version) | md5sum)
+    [ "$(cat "$template/.ready" 2>/dev/null)" = "$recipe" ] && return 0
+    say "Making the demo's Wine prefix (once, about 20 s)..."
+    rm -rf "$template"
+    mkdir -p "$template/locales"
+    if localedef -i "${locale%%.*}" -f UTF-8 "$template/locales/$locale" >"$template/make.log" 2>&1
+    then
+        wine_env=(LOCPATH="$template/locales" LC_ALL="$locale" LANG="$locale")
+    else
+        say "(cannot build the $locale locale: Wine runs with its default code page)"
+    fi
+    (
+        export WINEPREFIX=$template/prefix
+        # The server first, so that it holds none of this script's output pipes.
+        with_locale wineserver -p
+        with_locale wineboot -i
+        # Hebrew captions in the title bars that Wine draws itself.
+        with_locale wine reg add \
+            'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+            /v Tahoma /t REG_MULTI_SZ /d 'DejaVuSans.ttf,DejaVu Sans' /f
+        for folder in 'c:\windows' 'c:\Program Files' 'c:\ProgramData' 'c:\users'; do
+            with_locale wine attrib +h +s "$folder"
+        done
+        wineserver -k
+        wineserver -w
+    ) </dev/null >>"$template/make.log" 2>&1 ||
+        fail "cannot make a Wine prefix (see $template/make.log)"
+    printf '%s' "$recipe" >"$template/.ready"
+}
+
+# Drives: c: the prefix's own, d: the demo installation, e: the update. Nothing else, so the
+# search sees no other folder of this machine.
+make_run_prefix() {
+    rm -rf "$run"
+    mkdir -p "$run"
+    cp -a "$template/prefix" "$run/prefix"
+    export WINEPREFIX=$run/prefix
+    local link
+    for link in "$WINEPREFIX"/dosdevices/*; do
+        [ "$(basename "$link")" = c: ] || rm -f "$link"
+    done
+    local letter
+    for letter in d e; do
+        mkdir -p "$run/drives/$letter"
+        ln -s "$run/drives/$letter" "$WINEPREFIX/dosdevices/$letter:"
+    done
+}
+
+# The shell-folders value the program reads names the prefix user's own desktop folder, made a
+# plain folder of the prefix: Wine links it to the Linux user's desktop where there is one.
+set_desktop_folder() {
+    local user
+    user=$(basename "$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 \
+        ! -name Public | head -n 1)")
+    desktop='c:\users\'$user'\Desktop'
+    local folder
+    folder=$WINEPREFIX/drive_c/users/$user/Desktop
+    [ -L "$folder" ] && rm -f "$folder"
+    mkdir -p "$folder"
+    with_locale wine reg add 'HKCU\software\microsoft\windows\currentversion\explorer\shell folders' \
+        /v desktop /d "$desktop" /f >/dev/null 2>&1
+    target_of[skorel.exe]=$desktop'\skorel.exe'
+}
+
+# --- The product and the update -----------------------------------------------------------------
+
+# What each of the update's files holds: a line naming it and its version.
+fixture_text() { printf 'demo %s, version %s\n' "$1" "$2"; }
+
+make_installation() {
+    local folder
+    folder=$(linux_path 'd:\apps\sys')
+    mkdir -p "$folder" "$(linux_path 'd:\apps\data')" "$(linux_path 'd:\docs')"
+    cp "$build/tests/qmx.exe" "$folder/qmx.exe"
+    local name
+    for name in hh h qq qmx.pif q reportd.exe; do
+        fixture_text "$name" 1 >"$folder/$name"
+    done
+    fixture_text "report of 1999" 1 >"$(linux_path 'd:\apps\data')/report.txt"
+}
+
+make_update_folder() {
+    update_folder=$(linux_path 'e:\update')
+    mkdir -p "$update_folder"
+    local name
+    for name in "${update_files[@]}"; do
+        fixture_text "$name" 2 >"$update_folder/$name"
+    done
+    # The icon file is a real icon.
+    convert -size 32x32 xc:navy -fill gold -draw 'circle 16,16 16,4' \
+        "$update_folder/mark.ico" 2>/dev/null || true
+    cp "$build/update.exe" "$update_folder/update.exe"
+}
+
+# --- The display --------------------------------------------------------------------------------
+
+xvfb_pid=
+start_xvfb() {
+    # Xvfb picks a free display number itself and writes it once it accepts clients.
+    setsid Xvfb -displayfd 3 -screen 0 "${desktop_size}x24" -nolisten tcp \
+        3>"$run/display.number" </dev/null >"$run/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    local number=
+    for _ in $(seq 100); do
+        number=$(tr -dc 0-9 <"$run/display.number" 2>/dev/null)
+        [ -n "$number" ] && break
+        sleep 0.1
+    done
+    [ -n "$number" ] || fail "Xvfb did not start (see $run/xvfb.log)"
+    export DISPLAY=:$number
+}
+
+# Wine draws frames and captions itself inside a virtual desktop that all the prefix's
+# processes share; set before any desktop starts.
+share_virtual_desktop() {
+    with_locale wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+    with_locale wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$desktop_size" /f \
+        >/dev/null 2>&1
+}
+
+cleanup() {
+    [ -n "${program_pid:-}" ] && kill "$program_pid" 2>/dev/null
+    [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+    fi
+}
+
+# --- Driving the windows ------------------------------------------------------------------------
+
+# Polls until a window of that exact caption is on the display; prints its X id.
+wait_for_window() {
+    local caption=$1 seconds=${2:-$wait_seconds} id
+    local deadline=$((SECONDS + seconds))
+    while [ $SECONDS -lt $deadline ]; do
+        id=$(xdotool search --onlyvisible --name "^${caption}\$" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { printf '%s' "$id"; return 0; }
+        kill -0 "$program_pid" 2>/dev/null || return 1
+        sleep 0.05
+    done
+    return 1
+}
+
+# Keys go to the window that has the keyboard focus: wait until that is this one.
+wait_for_focus() {
+    local window=$1 deadline=$((SECONDS + 10))
+    while [ $SECONDS -lt $deadline ]; do
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# As a person does: a click on the window's title bar.
+activate() {
+    local window=$1
+    for _ in $(seq 20); do
+        xdotool mousemove --window "$window" 60 10 click 1
+        sleep 0.2
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && return 0
+        sleep 0.3
+    done
+    return 1
+}
+
+wait_for_file() {
+    local file=$1 deadline=$((SECONDS + wait_seconds))
+    while [ $SECONDS -lt $deadline ]; do
+        [ -f "$file" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+screenshots=()
+take_screenshot() {
+    import -window root "$shots/$1.png" 2>/dev/null && screenshots+=("$shots/$1.png")
+}
+
+# Enter on Install, Enter on OK; then a click on the main window's title bar (the product took
+# the focus when it started) and Escape to close it.
+drive_headless() {
+    local main dialog
+    main=$(wait_for_window "$main_caption") || { say "the main window did not open"; return 1; }
+    wait_for_focus "$main" || { say "the main window did not get the focus"; return 1; }
+    take_screenshot 1-main-window
+    xdotool key Return
+    wait_for_window "$status_caption" 5 >/dev/null && take_screenshot 2-status-window
+    dialog=$(wait_for_window "$completion_caption") ||
+        { say "the completion dialog did not open"; return 1; }
+    wait_for_focus "$dialog" || { say "the completion dialog did not get the focus"; return 1; }
+    take_screenshot 3-completion-dialog
+    xdotool key Return
+    wait_for_file "$launch_record" || say "the product did not start"
+    activate "$main" || { say "the main window did not get the focus back"; return 1; }
+    take_screenshot 4-main-window-after-launch
+    xdotool key Escape
+}
+
+# The person drives; the demo only takes a picture of each window as it appears.
+watch_windows() {
+    local -A taken=()
+    local caption name id
+    while kill -0 "$program_pid" 2>/dev/null; do
+        for pair in "1-main-window:$main_caption" "2-status-window:$status_caption" \
+            "3-completion-dialog:$completion_caption"; do
+            name=${pair%%:*} caption=${pair#*:}
+            [ -n "${taken[$name]:-}" ] && continue
+            id=$(xdotool search --onlyvisible --name "^${caption}\$" 2>/dev/null | head -n 1)
+            [ -n "$id" ] || continue
+            sleep 0.3
+            import -window "$id" "$shots/$name.png" 2>/dev/null && taken[$name]=1 &&
+                printf '%s\n' "$shots/$name.png" >>"$run/screenshots.list"
+        done
+        sleep 0.1
+    done
+}
+
+# --- What happened ------------------------------------------------------------------------------
+
+# Prints what the run did; its status is 0 when that is the typical run. DROVE is 0 when the
+# windows went as they should.
+report() {
+    local ok=$1 name source target file
+    say ""
+    say "What happened:"
+    say "  Files copied from e:\\update:"
+    for name in "${update_files[@]}"; do
+        source=$update_folder/$name
+        target=${target_of[$name]}
+        file=$(linux_path "$target")
+        if [ -f "$file" ] && cmp -s "$source" "$file"; then
+            say "    ok      $name -> $target"
+        else
+            say "    MISSING $name -> $target (not there, or not the update's file)"
+            ok=1
+        fi
+    done
+    local value
+    value=$(with_locale wine reg query 'HKCC\software\skorel systems\skorel' /v path 2>/dev/null |
+        tr -d '\r' | sed -n 's/^ *path *REG_SZ *//p')
+    if [ "$value" = 'd:\apps\sys' ]; then
+        say "  Registry: HKEY_CURRENT_CONFIG\\software\\skorel systems\\skorel, path = $value"
+    else
+        say "  Registry: HKEY_CURRENT_CONFIG\\software\\skorel systems\\skorel, path = '$value'" \
+            "(expected d:\\apps\\sys)"
+        ok=1
+    fi
+    if [ -f "$launch_record" ]; then
+        local command folder
+        command=$(sed -n 1p "$launch_record" | tr -d '\r')
+        folder=$(sed -n 2p "$launch_record" | tr -d '\r')
+        say "  The product started with the command line: $command"
+        say "    in the working folder: $folder"
+        [[ "${command,,}" == '"d:\apps\sys\qmx.exe"  -w 30 -k 10' ]] || {
+            say "    (expected \"d:\\apps\\sys\\qmx.exe\"  -w 30 -k 10)"
+            ok=1
+        }
+        [ "${folder,,}" = 'd:\apps\sys' ] || { say "    (expected d:\\apps\\sys)"; ok=1; }
+    else
+        say "  The product was not started (no $launch_record)."
+        ok=1
+    fi
+    if [ ${#screenshots[@]} -gt 0 ]; then
+        say "  Screenshots:"
+        local shot
+        for shot in "${screenshots[@]}"; do say "    $shot"; done
+    fi
+    say "  Drives: c: $(linux_path 'c:'), d: $(linux_path 'd:'), e: $(linux_path 'e:')"
+    if [ $ok -eq 0 ]; then
+        say "The typical run did what it should."
+    else
+        say "The typical run did NOT do what it should."
+    fi
+    return $ok
+}
+
+# --- The run ------------------------------------------------------------------------------------
+
+main() {
+    [ -f "$build/update.exe" ] && [ -f "$build/tests/qmx.exe" ] ||
+        fail "no update.exe and tests/qmx.exe in $build: run make build first"
+    trap cleanup EXIT
+    make_template
+    make_run_prefix
+    rm -rf "$shots"
+    mkdir -p "$shots"
+    local headless=0
+    [ -n "${DISPLAY:-}" ] || headless=1
+    [ $headless -eq 1 ] && start_xvfb
+    wineserver -p </dev/null >/dev/null 2>&1
+    [ $headless -eq 1 ] && share_virtual_desktop
+    set_desktop_folder
+    # A fresh server reads the settings before the first window opens.
+    wineserver -k
+    wineserver -w
+    wineserver -p </dev/null >/dev/null 2>&1
+    make_installation
+    make_update_folder
+    launch_record=$(linux_path 'd:\apps\sys')/launch.txt
+
+    if [ $headless -eq 1 ]; then
+        say "Running the update on a private display ($DISPLAY), pressing the keys itself..."
+    else
+        say "The update's main window opens on $DISPLAY. Press Install, then OK in the"
+        say "completion dialog; close the main window (Cancel) when you are done."
+    fi
+    (cd "$update_folder" && exec env "${wine_env[@]}" wine update.exe) </dev/null >"$run/update.log" 2>&1 &
+    program_pid=$!
+    local drove=0 watcher=
+    if [ $headless -eq 1 ]; then
+        drive_headless || drove=1
+    else
+        watch_windows &
+        watcher=$!
+    fi
+    local deadline=$((SECONDS + (headless ? 20 : 3600)))
+    while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
+    if kill -0 "$program_pid" 2>/dev/null; then
+        say "the main window did not close"
+        drove=1
+    fi
+    [ -n "$watcher" ] && wait "$watcher"
+    [ -f "$run/screenshots.list" ] && mapfile -t screenshots <"$run/screenshots.list"
+    report $drove
+}
+
+main

@@ -100,6 +100,7 @@ make_template() {
 # Drives: c: the prefix's own, d: the demo installation, e: the update. Nothing else, so the
 # search sees no other folder of this machine.
 make_run_prefix() {
+    end_earlier_run
     rm -rf "$run"
     mkdir -p "$run"
     cp -a "$template/prefix" "$run/prefix"
@@ -136,6 +137,15 @@ set_desktop_folder() {
 # What each of the update's files holds: a line naming it and its version.
 fixture_text() { printf 'demo %s, version %s\n' "$1" "$2"; }
 
+# Drive c: holds no installation, but like any used disk it holds folders that the search walks
+# through first (long enough to see the status window).
+fill_drive_c() {
+    local archive=$WINEPREFIX/drive_c/archive
+    mkdir -p "$archive"
+    (cd "$archive" && mkdir -p $(printf '%s ' {1998..2009}/{01..12}/{a,b,c,d,e,f,g,h,i,j}) &&
+        for month in */*; do : >"$month/index.txt"; done)
+}
+
 make_installation() {
     local folder
     folder=$(linux_path 'd:\apps\sys')
@@ -165,10 +175,12 @@ make_update_folder() {
 
 xvfb_pid=
 start_xvfb() {
-    # Xvfb picks a free display number itself and writes it once it accepts clients.
-    setsid Xvfb -displayfd 3 -screen 0 "${desktop_size}x24" -nolisten tcp \
+    # Xvfb picks a free display number itself and writes it once it accepts clients. The mark
+    # in its environment lets a later run end it should this one be killed before its clean-up.
+    DEMO_RUN=$run Xvfb -displayfd 3 -screen 0 "${desktop_size}x24" -nolisten tcp \
         3>"$run/display.number" </dev/null >"$run/xvfb.log" 2>&1 &
     xvfb_pid=$!
+    printf '%s' "$xvfb_pid" >"$root/xvfb.pid"
     local number=
     for _ in $(seq 100); do
         number=$(tr -dc 0-9 <"$run/display.number" 2>/dev/null)
@@ -177,6 +189,18 @@ start_xvfb() {
     done
     [ -n "$number" ] || fail "Xvfb did not start (see $run/xvfb.log)"
     export DISPLAY=:$number
+}
+
+# What an earlier run left running: its Wine server and, if the mark says it is ours, its Xvfb.
+end_earlier_run() {
+    [ -d "$run/prefix" ] && WINEPREFIX=$run/prefix wineserver -k 2>/dev/null
+    local pid
+    pid=$(cat "$root/xvfb.pid" 2>/dev/null)
+    if [ -n "$pid" ] && tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DEMO_RUN=$run"
+    then
+        kill "$pid"
+    fi
+    rm -f "$root/xvfb.pid"
 }
 
 # Wine draws frames and captions itself inside a virtual desktop that all the prefix's
@@ -193,6 +217,7 @@ cleanup() {
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null
         wait "$xvfb_pid" 2>/dev/null
+        rm -f "$root/xvfb.pid"
     fi
 }
 
@@ -247,6 +272,22 @@ take_screenshot() {
     import -window root "$shots/$1.png" 2>/dev/null && screenshots+=("$shots/$1.png")
 }
 
+# The status window is up only while the update works: pictures are taken for as long as it is,
+# and the last one taken wholly while it was up is kept.
+capture_status_window() {
+    local status
+    status=$(wait_for_window "$status_caption" 5) || return 0
+    while is_shown "$status"; do
+        import -window root "$run/status.png" 2>/dev/null || break
+        is_shown "$status" && mv "$run/status.png" "$shots/2-status-window.png"
+    done
+    [ -f "$shots/2-status-window.png" ] && screenshots+=("$shots/2-status-window.png")
+}
+
+is_shown() {
+    xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1"
+}
+
 # Enter on Install, Enter on OK; then a click on the main window's title bar (the product took
 # the focus when it started) and Escape to close it.
 drive_headless() {
@@ -255,7 +296,7 @@ drive_headless() {
     wait_for_focus "$main" || { say "the main window did not get the focus"; return 1; }
     take_screenshot 1-main-window
     xdotool key Return
-    wait_for_window "$status_caption" 5 >/dev/null && take_screenshot 2-status-window
+    capture_status_window
     dialog=$(wait_for_window "$completion_caption") ||
         { say "the completion dialog did not open"; return 1; }
     wait_for_focus "$dialog" || { say "the completion dialog did not get the focus"; return 1; }
@@ -301,8 +342,11 @@ report() {
         file=$(linux_path "$target")
         if [ -f "$file" ] && cmp -s "$source" "$file"; then
             say "    ok      $name -> $target"
+        elif [ -f "$file" ]; then
+            say "    OLD     $name -> $target (still the installation's own file)"
+            ok=1
         else
-            say "    MISSING $name -> $target (not there, or not the update's file)"
+            say "    MISSING $name -> $target"
             ok=1
         fi
     done
@@ -351,6 +395,7 @@ main() {
     [ -f "$build/update.exe" ] && [ -f "$build/tests/qmx.exe" ] ||
         fail "no update.exe and tests/qmx.exe in $build: run make build first"
     trap cleanup EXIT
+    trap 'exit 130' INT TERM HUP
     make_template
     make_run_prefix
     rm -rf "$shots"
@@ -365,6 +410,7 @@ main() {
     wineserver -k
     wineserver -w
     wineserver -p </dev/null >/dev/null 2>&1
+    fill_drive_c
     make_installation
     make_update_folder
     launch_record=$(linux_path 'd:\apps\sys')/launch.txt

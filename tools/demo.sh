@@ -3,8 +3,9 @@
 #
 # A demo installation of the product (the stand-in qmx.exe and an older version of its files)
 # lies in d:\apps\sys; the update's eight files and update.exe lie in e:\update, and update.exe
-# is started there, as a user starts it from the update's folder. Drive c: holds only the
-# prefix's own folders, marked hidden and system so that the search passes over them.
+# is started there, as a user starts it from the update's folder. Drive c: holds the prefix's
+# own folders, marked hidden and system so that the search passes over them, and a folder tree
+# of no interest that it walks before it reaches d:.
 #
 # With DISPLAY set the person drives the windows. Without it the demo starts a private Xvfb,
 # gives Wine a virtual desktop on it and presses the keys itself: Enter on Install, Enter on OK,
@@ -37,7 +38,7 @@ update_files=(hh h qq qmx.pif mark.ico q reportd.exe skorel.exe)
 declare -A target_of=(
     [hh]='d:\apps\sys\hh' [h]='d:\apps\sys\h' [qq]='d:\apps\sys\qq'
     [qmx.pif]='d:\apps\sys\qmx.pif' [mark.ico]='c:\mark.ico' [q]='d:\apps\sys\q'
-    [reportd.exe]='d:\apps\sys\reportd.exe' [skorel.exe]='DESKTOP\skorel.exe'
+    [reportd.exe]='d:\apps\sys\reportd.exe' [skorel.exe]='' # set with the desktop folder
 )
 
 say() { printf '%s\n' "$*"; }
@@ -122,12 +123,13 @@ set_desktop_folder() {
     local user
     user=$(basename "$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 \
         ! -name Public | head -n 1)")
-    desktop='c:\users\'$user'\Desktop'
+    desktop="c:\\users\\$user\\Desktop"
     local folder
     folder=$WINEPREFIX/drive_c/users/$user/Desktop
     [ -L "$folder" ] && rm -f "$folder"
     mkdir -p "$folder"
-    with_locale wine reg add 'HKCU\software\microsoft\windows\currentversion\explorer\shell folders' \
+    with_locale wine reg add \
+        'HKCU\software\microsoft\windows\currentversion\explorer\shell folders' \
         /v desktop /d "$desktop" /f >/dev/null 2>&1
     target_of[skorel.exe]=$desktop'\skorel.exe'
 }
@@ -142,7 +144,7 @@ fixture_text() { printf 'demo %s, version %s\n' "$1" "$2"; }
 fill_drive_c() {
     local archive=$WINEPREFIX/drive_c/archive
     mkdir -p "$archive"
-    (cd "$archive" && mkdir -p $(printf '%s ' {1998..2009}/{01..12}/{a,b,c,d,e,f,g,h,i,j}) &&
+    (cd "$archive" && mkdir -p {1998..2009}/{01..12}/{a..j} &&
         for month in */*; do : >"$month/index.txt"; done)
 }
 
@@ -206,9 +208,10 @@ end_earlier_run() {
 # Wine draws frames and captions itself inside a virtual desktop that all the prefix's
 # processes share; set before any desktop starts.
 share_virtual_desktop() {
-    with_locale wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-    with_locale wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$desktop_size" /f \
+    with_locale wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f \
         >/dev/null 2>&1
+    with_locale wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default \
+        /d "$desktop_size" /f >/dev/null 2>&1
 }
 
 cleanup() {
@@ -329,8 +332,8 @@ watch_windows() {
 
 # --- What happened ------------------------------------------------------------------------------
 
-# Prints what the run did; its status is 0 when that is the typical run. DROVE is 0 when the
-# windows went as they should.
+# Prints what the run did; its status is 0 when that is the typical run and the windows (the
+# status given) went as they should.
 report() {
     local ok=$1 name source target file
     say ""
@@ -381,19 +384,20 @@ report() {
         for shot in "${screenshots[@]}"; do say "    $shot"; done
     fi
     say "  Drives: c: $(linux_path 'c:'), d: $(linux_path 'd:'), e: $(linux_path 'e:')"
-    if [ $ok -eq 0 ]; then
+    if [ "$ok" -eq 0 ]; then
         say "The typical run did what it should."
     else
         say "The typical run did NOT do what it should."
     fi
-    return $ok
+    return "$ok"
 }
 
 # --- The run ------------------------------------------------------------------------------------
 
 main() {
-    [ -f "$build/update.exe" ] && [ -f "$build/tests/qmx.exe" ] ||
+    if [ ! -f "$build/update.exe" ] || [ ! -f "$build/tests/qmx.exe" ]; then
         fail "no update.exe and tests/qmx.exe in $build: run make build first"
+    fi
     trap cleanup EXIT
     trap 'exit 130' INT TERM HUP
     make_template
@@ -421,7 +425,8 @@ main() {
         say "The update's main window opens on $DISPLAY. Press Install, then OK in the"
         say "completion dialog; close the main window (Cancel) when you are done."
     fi
-    (cd "$update_folder" && exec env "${wine_env[@]}" wine update.exe) </dev/null >"$run/update.log" 2>&1 &
+    (cd "$update_folder" && exec env "${wine_env[@]}" wine update.exe) \
+        </dev/null >"$run/update.log" 2>&1 &
     program_pid=$!
     local drove=0 watcher=
     if [ $headless -eq 1 ]; then

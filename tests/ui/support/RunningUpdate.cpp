@@ -100,9 +100,13 @@ std::string BuildFile(const char* unixPath) {
 }
 
 std::wstring TextOf(HWND window) {
+    // GetWindowTextW does not ask a window of another process: it would give an entry field's
+    // first text, not what it holds now.
     wchar_t text[4096] = L"";
-    GetWindowTextW(window, text, sizeof text / sizeof *text);
-    return text;
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, sizeof text / sizeof *text,
+                        reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &copied);
+    return std::wstring(text, copied);
 }
 
 std::wstring ClassOf(HWND window) {

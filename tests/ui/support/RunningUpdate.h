@@ -52,7 +52,7 @@ bool WaitUntil(Condition condition, DWORD timeoutMs) {
 // The Windows path of a program file of the build, given by its Linux path.
 std::string BuildFile(const char* unixPath);
 
-// A window's text, read from the other process.
+// A window's text as it is now, asked of the other process.
 std::wstring TextOf(HWND window);
 std::wstring ClassOf(HWND window);
 // A child window's rectangle in its parent's client coordinates.

@@ -7,6 +7,7 @@ void WindowTest::SetUp() {
     scene::PlaceUpdateFiles();
     scene::SetDesktopFolder();
     scene::ForgetInstallPath();
+    DeleteFileA((std::string(scene::kInstallation) + "\\qmx.exe").c_str());
 }
 
 void WindowTest::StartProgram() {

@@ -1,0 +1,85 @@
+// The status window names each copy step on screen before the step begins. Each target of
+// the copies is made a named pipe that holds the copy until the test lets it go (the user
+// types \\.\pipe as the installation folder, and the desktop folder is \\.\pipe too), so the
+// update stands still inside every step while the screen is read.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "resources/ControlIds.h"
+#include "tests/ui/ExpectedTexts.h"
+#include "tests/ui/support/HeldPipe.h"
+#include "tests/ui/support/Keyboard.h"
+#include "tests/ui/support/Screen.h"
+#include "tests/ui/support/UpdateScene.h"
+#include "tests/ui/support/WindowTest.h"
+
+namespace {
+
+struct HeldStep {
+    int step;
+    const char* target;  // the file name of the step's target
+    const wchar_t* text;
+};
+
+// Step 5 always writes c:\mark.ico and cannot be held.
+const HeldStep kHeldSteps[] = {
+    {1, "hh", expected::kCopyingSystemFile1},
+    {2, "h", expected::kCopyingSystemFile2},
+    {3, "qq", expected::kCopyingSystemFile3},
+    {4, "qmx.pif", expected::kCopyingSystemFile4},
+    {6, "q", expected::kCopyingSystemFile6},
+    {7, "reportd.exe", expected::kCopyingReportServer},
+    {8, "skorel.exe", expected::kCopyingLauncher},
+};
+
+// Larger than the pipe takes without a reader.
+constexpr size_t kSourceSize = 256 * 1024;
+
+using StatusWindow = WindowTest;
+
+TEST_F(StatusWindow, ShowsEachStepsTextBeforeTheStepBegins) {
+    scene::PlaceUpdateFiles(kSourceSize);
+    scene::SetDesktopFolder("\\\\.\\pipe");
+    std::vector<std::unique_ptr<HeldPipe>> pipes;
+    for (const HeldStep& held : kHeldSteps)
+        pipes.push_back(std::make_unique<HeldPipe>(held.target));
+
+    StartProgram();
+    ASSERT_TRUE(main_);
+    ASSERT_TRUE(InstallUntil(kFolderClass));
+    keyboard::Type("\\\\.\\pipe");
+    keyboard::Press("Tab Return");
+
+    HWND status = program_->FindWindowOfClass(kStatusClass);
+    HWND stat = GetDlgItem(status, IDC_STATUS_STAT);
+    ASSERT_TRUE(stat);
+    screen::Picture previous;
+    for (size_t i = 0; i < std::size(kHeldSteps); ++i) {
+        const HeldStep& held = kHeldSteps[i];
+        SCOPED_TRACE("step " + std::to_string(held.step));
+        ASSERT_TRUE(WaitUntil([&] { return pipes[i]->Opened(); }, 15000)) << "never began";
+        // The update's thread is now inside the copy and paints nothing until it returns.
+        EXPECT_EQ(TextOf(stat), held.text);
+        const RECT place = PlaceOf(stat);
+        EXPECT_EQ(place.right, 424) << "the label keeps its right edge";
+        EXPECT_EQ(place.top, 32);
+        RECT onScreen;
+        GetWindowRect(stat, &onScreen);
+        Sleep(200);
+        const screen::Picture shown = screen::CaptureArea(onScreen);
+        EXPECT_GT(screen::DarkPixels(shown), 20) << "the text is on screen";
+        EXPECT_NE(shown, previous) << "the screen shows this step's text, not the last one's";
+        screen::KeepPicture("status-step" + std::to_string(held.step), shown);
+        if (held.step == 1) screen::KeepScreenshot("status");
+        previous = shown;
+        pipes[i]->Release();
+    }
+    EXPECT_TRUE(ActiveWindowOfClass(kCompletionClass));
+    EXPECT_FALSE(IsWindowVisible(status));
+    keyboard::Press("Escape");
+    EXPECT_TRUE(program_->WaitForHidden(kCompletionClass));
+}
+
+}  // namespace

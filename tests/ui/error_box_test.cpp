@@ -9,6 +9,7 @@
 #include "tests/support/TestRegistry.h"
 #include "tests/ui/ExpectedTexts.h"
 #include "tests/ui/support/Keyboard.h"
+#include "tests/ui/support/RunningUpdate.h"
 #include "tests/ui/support/Screen.h"
 #include "tests/ui/support/UpdateScene.h"
 #include "tests/ui/support/WindowTest.h"
@@ -72,7 +73,14 @@ TEST_P(ErrorBox, ReportsTheErrorAndTheMainWindowGoesOn) {
     EXPECT_TRUE(IsWindowEnabled(main_));
     EXPECT_TRUE(IsWindowVisible(status)) << "keeps the last step's text on screen";
 
-    // The main window takes keys again: a second Install ends in the same box.
+    // The status window stands over the main window; its close box only hides it. Then the
+    // main window takes keys again, once the user clicks its title bar: a second Install ends
+    // in the same box.
+    const POINT box2 = CloseBoxOf(status);
+    keyboard::ClickAt(box2.x, box2.y);
+    EXPECT_TRUE(program_->WaitForHidden(kStatusClass));
+    const POINT title = TitleBarOf(main_);
+    keyboard::ClickAt(title.x, title.y);
     ASSERT_TRUE(program_->WaitForActive(main_));
     EXPECT_TRUE(HasFocus(main_, IDC_MAIN_BITBTN1));
     HWND again = InstallUntil(kMessageBoxClass);

@@ -61,7 +61,7 @@ TEST_F(StatusWindow, ShowsEachStepsTextBeforeTheStepBegins) {
         SCOPED_TRACE("step " + std::to_string(held.step));
         ASSERT_TRUE(WaitUntil([&] { return pipes[i]->Opened(); }, 15000)) << "never began";
         // The update's thread is now inside the copy and paints nothing until it returns.
-        EXPECT_EQ(TextOf(stat), held.text);
+        EXPECT_EQ(StoredTextOf(stat), held.text);
         const RECT place = PlaceOf(stat);
         EXPECT_EQ(place.right, 424) << "the label keeps its right edge";
         EXPECT_EQ(place.top, 32);

@@ -109,6 +109,20 @@ std::wstring TextOf(HWND window) {
     return std::wstring(text, copied);
 }
 
+std::wstring StoredTextOf(HWND window) {
+    wchar_t text[4096] = L"";
+    GetWindowTextW(window, text, sizeof text / sizeof *text);
+    return text;
+}
+
+POINT TitleBarOf(HWND window) {
+    RECT frame;
+    GetWindowRect(window, &frame);
+    POINT clientTop = {0, 0};
+    ClientToScreen(window, &clientTop);
+    return {frame.left + (frame.right - frame.left) / 2, (frame.top + clientTop.y) / 2};
+}
+
 std::wstring ClassOf(HWND window) {
     wchar_t name[256] = L"";
     GetClassNameW(window, name, sizeof name / sizeof *name);

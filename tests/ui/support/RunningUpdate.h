@@ -54,7 +54,12 @@ std::string BuildFile(const char* unixPath);
 
 // A window's text as it is now, asked of the other process.
 std::wstring TextOf(HWND window);
+// The text the system keeps with the window, read without asking the other process: it
+// answers while the program is busy. Only for windows that keep no text of their own (labels).
+std::wstring StoredTextOf(HWND window);
 std::wstring ClassOf(HWND window);
+// A point of the window's title bar, left of its caption text's end.
+POINT TitleBarOf(HWND window);
 // A child window's rectangle in its parent's client coordinates.
 RECT PlaceOf(HWND child);
 // The identifiers of the children that Tab stops at, in the order Tab follows.

@@ -30,6 +30,9 @@ void Label::Created() {
         ownFont_ = CreateFontFor(Layout().font);
         SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(ownFont_), FALSE);
     }
+    // The layout's size is the text's on the machine it was designed on; fonts differ, and a
+    // label too narrow for its text would clip its start.
+    if (Settings() & kAutoSize) SizeToText();
 }
 
 HFONT Label::LabelFont() const { return ownFont_ ? ownFont_ : Font(); }

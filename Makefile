@@ -26,3 +26,8 @@ demo: build
 
 clean:
 	rm -rf build
+
+# Start-up time beside the smallest window program, and the program file size.
+.PHONY: bench-startup
+bench-startup: build
+	tools/bench-startup $(BUILD)

@@ -118,6 +118,20 @@ void PlaceFileBeyondLimit(const std::string& folder, const std::string& tail) {
     DeleteFileA(done.c_str());
 }
 
+void ClearDrives() {
+    std::string script;
+    for (const char* drive : {"c:\\", "d:\\", "e:\\", "f:\\", "g:\\", "h:\\"}) {
+        const std::string folder = UnixPathOf(drive);
+        if (folder.empty()) continue;
+        script +=
+            "find '" + folder + "' -mindepth 1 -maxdepth 1 ! -name windows -exec rm -rf {} + ; ";
+    }
+    const std::string done = UnixPathOf("c:\\cleared.done");
+    StartUnixProgram("\\\\?\\unix\\bin\\sh -c \"" + script + ": > '" + done + "'\"");
+    ASSERT_TRUE(WaitForFile("c:\\cleared.done")) << "drives not cleared";
+    DeleteFileA("c:\\cleared.done");
+}
+
 std::string FromUnix(const std::string& unixPath) {
     std::string path = "\\\\?\\unix" + unixPath;
     for (char& c : path)

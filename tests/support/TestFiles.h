@@ -28,6 +28,9 @@ void MakeFolderLink(const std::string& link, const std::string& target);
 // ("a/b/qmx.exe") may reach beyond what the 8-bit file functions can name.
 void PlaceFileBeyondLimit(const std::string& folder, const std::string& tail);
 
+// Empties drives c: to h: (c: keeps the system's windows folder), links and all.
+void ClearDrives();
+
 // The Windows name Wine gives a file of the Linux side, such as a program of the build.
 std::string FromUnix(const std::string& unixPath);
 

@@ -125,6 +125,10 @@ void Form::Repaint() {
     RedrawWindow(window_, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW);
     GdiFlush();
+    // Wine puts what was painted on screen when the thread looks at its queue (at most every
+    // 50 ms otherwise); look once, for a message that never comes, and take nothing.
+    MSG none;
+    PeekMessageW(&none, window_, WM_APP + 0x3FFF, WM_APP + 0x3FFF, PM_NOREMOVE | PM_NOYIELD);
 }
 
 void Form::Closed() {

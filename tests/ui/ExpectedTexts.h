@@ -47,7 +47,8 @@ inline const wchar_t* const kMemoLines[] = {
     L"להפעיל את מערכת סקורל מקיצור דרך זה בלבד!",
 };
 
-// The error box
-inline const wchar_t kProgramTitle[] = L"Update";
+// The error box's caption: the program file's name up to its first full stop, every letter
+// after the first in lower case ("update.exe").
+inline const wchar_t kProgramTitle[] = L"update";
 
 }  // namespace expected

@@ -24,7 +24,25 @@ struct ControlCase {
     const wchar_t* text;  // null: not a text of its own (pictures, memo)
     // Labels size themselves to their text and keep their right edge.
     bool sizedToText;
+    int fontHeight = 0;  // of a label's MS Sans Serif
 };
+
+// The size a text takes in MS Sans Serif of the height, in the Hebrew character set the
+// program draws its texts in.
+SIZE TextSizeIn(int fontHeight, const std::wstring& text) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = CreateFontW(fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, HEBREW_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+    HGDIOBJ previous = SelectObject(dc, font);
+    RECT needed = {0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed,
+              DT_CALCRECT | DT_RTLREADING | DT_RIGHT | DT_EXPANDTABS);
+    SelectObject(dc, previous);
+    DeleteObject(font);
+    DeleteDC(dc);
+    return {needed.right - needed.left, needed.bottom - needed.top};
+}
 
 // How far the program must run for the window to be on screen.
 enum class Scene { Started, NoInstallationFound, InstallationFound };
@@ -62,7 +80,7 @@ const WindowCase kWindows[] = {
      {
          {IDC_STATUS_SKORELSYSTEM2, L"TImage", {10, 26, 145, 49}, nullptr, false},
          {IDC_STATUS_SKORELSYSTEM, L"TImage", {8, 24, 145, 49}, nullptr, false},
-         {IDC_STATUS_STAT, L"TLabel", {200, 32, 224, 24}, expected::kLocateText, true},
+         {IDC_STATUS_STAT, L"TLabel", {200, 32, 224, 24}, expected::kLocateText, true, -19},
      },
      {}},
     {"folder-entry",
@@ -72,7 +90,7 @@ const WindowCase kWindows[] = {
      348,
      123,
      {
-         {IDC_GETDIR_LABEL1, L"TLabel", {96, 8, 199, 13}, expected::kFolderPrompt, true},
+         {IDC_GETDIR_LABEL1, L"TLabel", {96, 8, 199, 13}, expected::kFolderPrompt, true, -11},
          {IDC_GETDIR_EDIT1, L"TEdit", {24, 40, 273, 21}, L"", false},
          {IDC_GETDIR_BITBTN1, L"TBitBtn", {144, 80, 75, 25}, expected::kClose, false},
      },
@@ -137,8 +155,10 @@ TEST_P(WindowLayout, ShowsItsCaptionSizeAndControls) {
             EXPECT_EQ(place.left, designed.left);
             EXPECT_EQ(place.bottom, designed.top + designed.height);
         } else {
-            EXPECT_GT(place.right - place.left, 0);
-            EXPECT_GT(place.bottom - place.top, 0);
+            // As wide and high as its text in its font, none of it cut off.
+            const SIZE text = TextSizeIn(expected.fontHeight, TextOf(control));
+            EXPECT_EQ(place.right - place.left, text.cx);
+            EXPECT_EQ(place.bottom - place.top, text.cy);
         }
         if (expected.text) {
             EXPECT_EQ(TextOf(control), expected.text);

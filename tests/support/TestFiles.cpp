@@ -4,38 +4,14 @@
 
 #include <fstream>
 #include <sstream>
-#include <vector>
+
+#include "tests/support/UnixCommand.h"
 
 namespace testfiles {
 namespace {
 
-// Wine maps a Windows path to its Unix one; tests use it to reach what Win32 cannot make.
-std::string UnixPathOf(const std::string& path) {
-    using ToUnix = char*(CDECL*)(const WCHAR*);
-    auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    if (!toUnix) ADD_FAILURE() << "not running under Wine";
-    std::wstring wide(path.begin(), path.end());
-    char* unix = toUnix ? toUnix(wide.c_str()) : nullptr;
-    std::string result = unix ? unix : "";
-    if (unix) HeapFree(GetProcessHeap(), 0, unix);
-    return result;
-}
-
-// Wine starts a Unix program for a \\?\unix\ path; its process handle does not follow it, so
-// the caller waits for the effect instead.
-void StartUnixProgram(const std::string& commandLine) {
-    std::vector<char> command(commandLine.begin(), commandLine.end());
-    command.push_back('\0');
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process;
-    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &startup, &process))
-        << commandLine;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-}
+using unixcommand::Quoted;
+using unixcommand::UnixPathOf;
 
 bool EntryExists(const std::string& path) {
     WIN32_FIND_DATAA found;
@@ -99,37 +75,27 @@ void MakeFolderLink(const std::string& link, const std::string& target) {
     const std::string unixLink = UnixPathOf(link);
     const std::string unixTarget = UnixPathOf(target);
     ASSERT_FALSE(unixLink.empty() || unixTarget.empty());
-    StartUnixProgram("\\\\?\\unix\\bin\\ln -s \"" + unixTarget + "\" \"" + unixLink + "\"");
-    for (int waited = 0; waited < 10000 && !EntryExists(link); waited += 20) Sleep(20);
+    unixcommand::Run("ln -s " + Quoted(unixTarget) + " " + Quoted(unixLink));
     ASSERT_TRUE(EntryExists(link)) << "no link at " << link;
 }
 
 void PlaceFileBeyondLimit(const std::string& folder, const std::string& tail) {
-    const std::string done = folder + "\\placed.done";
     const std::string unixFolder = UnixPathOf(folder);
-    const std::string unixDone = UnixPathOf(done);
-    ASSERT_FALSE(unixFolder.empty() || unixDone.empty());
+    ASSERT_FALSE(unixFolder.empty());
     const std::string file = unixFolder + "/" + tail;
-    const std::string parent = file.substr(0, file.rfind('/'));
-    const std::string script =
-        "mkdir -p '" + parent + "' && : > '" + file + "' && : > '" + unixDone + "'";
-    StartUnixProgram("\\\\?\\unix\\bin\\sh -c \"" + script + "\"");
-    ASSERT_TRUE(WaitForFile(done)) << "could not place " << tail;
-    DeleteFileA(done.c_str());
+    unixcommand::Run("mkdir -p " + Quoted(file.substr(0, file.rfind('/'))) + " && : > " +
+                     Quoted(file));
 }
 
 void ClearDrives() {
-    std::string script;
+    std::string script = ":";
     for (const char* drive : {"c:\\", "d:\\", "e:\\", "f:\\", "g:\\", "h:\\"}) {
         const std::string folder = UnixPathOf(drive);
-        if (folder.empty()) continue;
-        script +=
-            "find '" + folder + "' -mindepth 1 -maxdepth 1 ! -name windows -exec rm -rf {} + ; ";
+        if (!folder.empty())
+            script += "; find " + Quoted(folder) +
+                      " -mindepth 1 -maxdepth 1 ! -name windows -exec rm -rf {} +";
     }
-    const std::string done = UnixPathOf("c:\\cleared.done");
-    StartUnixProgram("\\\\?\\unix\\bin\\sh -c \"" + script + ": > '" + done + "'\"");
-    ASSERT_TRUE(WaitForFile("c:\\cleared.done")) << "drives not cleared";
-    DeleteFileA("c:\\cleared.done");
+    unixcommand::Run(script);
 }
 
 std::string FromUnix(const std::string& unixPath) {

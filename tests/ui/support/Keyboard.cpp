@@ -1,6 +1,6 @@
 #include "tests/ui/support/Keyboard.h"
 
-#include "tests/ui/support/UnixCommand.h"
+#include "tests/support/UnixCommand.h"
 
 namespace keyboard {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/ui/support/UnixCommand.h"
+#include "tests/support/UnixCommand.h"
 
 namespace {
 

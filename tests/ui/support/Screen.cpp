@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tests/ui/support/UnixCommand.h"
+#include "tests/support/UnixCommand.h"
 
 namespace screen {
 namespace {

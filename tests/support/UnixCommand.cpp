@@ -1,4 +1,4 @@
-#include "tests/ui/support/UnixCommand.h"
+#include "tests/support/UnixCommand.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -20,11 +20,12 @@ bool FileExists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Each script reports its end by a file of its own on the test's scratch drive h:.
+// Each script reports its end by a file of its own, in the prefix's own temporary folder: the
+// tests' drives may be emptied by the very script.
 std::string NextDoneFile() {
     static int count = 0;
-    CreateDirectoryA("h:\\unix", nullptr);
-    return "h:\\unix\\done" + std::to_string(++count);
+    return "c:\\windows\\temp\\unix-" + std::to_string(GetCurrentProcessId()) + "-" +
+           std::to_string(++count) + ".done";
 }
 
 }  // namespace

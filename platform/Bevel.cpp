@@ -30,15 +30,4 @@ void Bevel::Paint() {
     EndPaint(Handle(), &paint);
 }
 
-LRESULT Bevel::Message(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_PAINT:
-            Paint();
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;
-    }
-    return Control::Message(message, wParam, lParam);
-}
-
 }  // namespace platform

@@ -5,16 +5,15 @@ namespace platform {
 
 // A lowered frame: an etched groove, button shadow outside and button highlight one pixel
 // inside. It draws only its lines, so the controls it surrounds are left alone.
-class Bevel : public Control {
-  public:
-    using Control::Control;
+class Bevel : public PaintedControl {
+public:
+    using PaintedControl::PaintedControl;
 
-  protected:
+protected:
     WindowKind Kind() const override;
-    LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void Paint() override;
 
-  private:
-    void Paint();
+private:
 };
 
 }  // namespace platform

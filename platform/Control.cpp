@@ -114,4 +114,15 @@ LRESULT CALLBACK Control::WindowProc(HWND window, UINT message, WPARAM wParam, L
     }
 }
 
+LRESULT PaintedControl::Message(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT:
+            Paint();
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;  // Paint() covers it all
+    }
+    return Control::Message(message, wParam, lParam);
+}
+
 }  // namespace platform

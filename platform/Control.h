@@ -13,7 +13,7 @@ class Form;
 // A control: a real child window of its form with the identifier, position and settings of its
 // row in the form's layout table. Its window is made when the form creates its controls.
 class Control {
-  public:
+public:
     // Registers the control with its form; the window follows in the form's table order.
     Control(Form& owner, int id);
     virtual ~Control() = default;
@@ -49,7 +49,7 @@ class Control {
     // the system's.
     virtual HBRUSH ColorFor(HDC) { return nullptr; }
 
-  protected:
+protected:
     struct WindowKind {
         const wchar_t* className;
         const wchar_t* systemClass;  // superclassed system class, or null for our own
@@ -65,7 +65,7 @@ class Control {
     // Fills the control with its form's button-face colour.
     void PaintFormBackground(HDC dc) const;
 
-  private:
+private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static WNDPROC RegisterClassOf(const WindowKind& kind);
 
@@ -75,6 +75,16 @@ class Control {
     HWND window_ = nullptr;
     WNDPROC baseProc_ = nullptr;
     std::wstring text_;
+};
+
+// A control of our own class that paints all of itself, background included.
+class PaintedControl : public Control {
+public:
+    using Control::Control;
+
+protected:
+    virtual void Paint() = 0;
+    LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
 // Right to left reading and alignment for these Hebrew windows; positions are never mirrored.

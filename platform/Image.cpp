@@ -89,15 +89,4 @@ void Image::Paint() {
     EndPaint(Handle(), &paint);
 }
 
-LRESULT Image::Message(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_PAINT:
-            Paint();
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;
-    }
-    return Control::Message(message, wParam, lParam);
-}
-
 }  // namespace platform

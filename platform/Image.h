@@ -6,18 +6,17 @@ namespace platform {
 // A picture from the program's resources, shown unscaled from the control's top-left corner.
 // With kTransparent the picture's bottom-left colour is not drawn, so what lies beneath shows:
 // the form's colour and the images created before this one.
-class Image : public Control {
-  public:
-    using Control::Control;
+class Image : public PaintedControl {
+public:
+    using PaintedControl::PaintedControl;
     ~Image() override;
 
-  protected:
+protected:
     WindowKind Kind() const override;
+    void Paint() override;
     void Created() override;
-    LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  private:
-    void Paint();
+private:
     // Draws the picture into dc, whose origin is at origin in form coordinates.
     void DrawPicture(HDC dc, POINT origin) const;
     void DrawTransparent(HDC dc, int left, int top, int width, int height, HDC picture) const;

@@ -75,11 +75,6 @@ void Label::SizeToText() {
 
 LRESULT Label::Message(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_PAINT:
-            Paint();
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;  // painted opaquely with the text
         case WM_GETFONT:
             return reinterpret_cast<LRESULT>(LabelFont());
         case WM_SETTEXT: {
@@ -89,7 +84,7 @@ LRESULT Label::Message(UINT message, WPARAM wParam, LPARAM lParam) {
             return result;
         }
     }
-    return Control::Message(message, wParam, lParam);
+    return PaintedControl::Message(message, wParam, lParam);
 }
 
 }  // namespace platform

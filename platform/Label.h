@@ -6,22 +6,22 @@ namespace platform {
 // A one-line text that the label paints itself, right to left and right-aligned, on its
 // form's colour (opaque). With kAutoSize it sizes itself to its text whenever the text
 // changes, keeping its right edge. With kOwnFont it draws in the font of its row.
-class Label : public Control {
-  public:
-    using Control::Control;
+class Label : public PaintedControl {
+public:
+    using PaintedControl::PaintedControl;
     ~Label() override;
 
     void SetCaption(const std::string& text) { SetText(text); }
 
-  protected:
+protected:
     WindowKind Kind() const override;
+    void Paint() override;
     void Created() override;
     LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  private:
+private:
     HFONT LabelFont() const;
     COLORREF TextColor() const;
-    void Paint();
     void SizeToText();
 
     HFONT ownFont_ = nullptr;

@@ -19,7 +19,7 @@ bool IsShiftDown() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 
 // One line laid out by Uniscribe as a right-to-left paragraph.
 class LineAnalysis {
-  public:
+public:
     LineAnalysis(HDC dc, const wchar_t* text, size_t length) {
         if (length == 0 || !script_.Loaded()) return;
         SCRIPT_STATE state = {};
@@ -65,7 +65,7 @@ class LineAnalysis {
             script_.out(analysis_, x, y, 0, nullptr, selectionStart, selectionEnd, FALSE);
     }
 
-  private:
+private:
     const Uniscribe& script_ = SystemUniscribe();
     SCRIPT_STRING_ANALYSIS analysis_ = nullptr;
 };
@@ -306,11 +306,6 @@ void Memo::PlaceCaretAt(int x, int y) {
 
 LRESULT Memo::Message(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_PAINT:
-            Paint();
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;
         case WM_SETFONT:
             font_ = reinterpret_cast<HFONT>(wParam);
             Layout();
@@ -364,7 +359,7 @@ LRESULT Memo::Message(UINT message, WPARAM wParam, LPARAM lParam) {
             PlaceCaretAt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
             return 0;
     }
-    return Control::Message(message, wParam, lParam);
+    return PaintedControl::Message(message, wParam, lParam);
 }
 
 }  // namespace platform

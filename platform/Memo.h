@@ -11,20 +11,21 @@ namespace platform {
 // no border, silver, flat, no scroll bars. It edits: typing, Enter for a new line, Backspace,
 // Delete, the arrow keys, Home and End, Shift to select, a click to place the caret. Escape
 // does nothing in it and Tab leaves it (its form sees to both).
-class Memo : public Control {
-  public:
-    using Control::Control;
+class Memo : public PaintedControl {
+public:
+    using PaintedControl::PaintedControl;
 
     // Lines of Windows-1255 text, joined with line breaks.
     void SetLines(const char* const* lines, int count);
 
     bool WantsReturn() const override { return true; }
 
-  protected:
+protected:
     WindowKind Kind() const override;
+    void Paint() override;
     LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  private:
+private:
     struct VisualLine {
         size_t start;
         size_t length;
@@ -36,7 +37,6 @@ class Memo : public Control {
     int LineLeft(HDC dc, const VisualLine& line) const;
     int CaretX(HDC dc, size_t position) const;
     size_t PositionAt(HDC dc, int line, int x) const;
-    void Paint();
     void PlaceCaret();
     void ScrollToCaret();
     void Changed();

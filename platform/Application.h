@@ -14,7 +14,7 @@ class Form;
 // owns every form and carries the task-bar button, the forms in their order of creation (the
 // first is the main form), the message loop and the error box for an escaped error.
 class Application {
-  public:
+public:
     Application() = default;
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -61,7 +61,7 @@ class Application {
     // Activates the modal form if one is up, else the main form, when it can take input.
     void ActivateTopForm() const;
 
-  private:
+private:
     void AddForm(std::unique_ptr<Form> form);
     void CreateApplicationWindow();
     void ShowApplicationWindow();

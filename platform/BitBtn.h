@@ -5,10 +5,10 @@ namespace platform {
 
 // A bitmap button; these windows give it no glyph, so it behaves and looks as a push button.
 class BitBtn : public Button {
-  public:
+public:
     using Button::Button;
 
-  protected:
+protected:
     const wchar_t* ClassName() const override { return L"TBitBtn"; }
 };
 

@@ -7,17 +7,17 @@ namespace platform {
 // button (the system's own handling) or Enter (the form's) sets its modal result on the form
 // and runs OnClick. Its caption stays centred.
 class Button : public Control {
-  public:
+public:
     using Control::Control;
 
     bool IsButton() const override { return true; }
     void ShowAsDefault(bool framed) override;
 
-  protected:
+protected:
     WindowKind Kind() const override;
     virtual const wchar_t* ClassName() const { return L"TButton"; }
 
-  private:
+private:
     bool framed_ = false;
 };
 

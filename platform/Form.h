@@ -15,7 +15,7 @@ class Control;
 // gives the focus back to the control that last had it. Right-to-left reading is always on:
 // every text of these windows is Hebrew.
 class Form {
-  public:
+public:
     explicit Form(const FormLayout& layout);
     virtual ~Form();
     Form(const Form&) = delete;
@@ -57,7 +57,7 @@ class Form {
     // Tab, Enter and Escape; true when the key was used.
     bool HandleDialogKey(HWND focused, UINT key);
 
-  private:
+private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam);
     void RegisterWindowClass() const;

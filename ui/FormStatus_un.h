@@ -5,7 +5,7 @@
 
 // The status window: names the step of the update that is running.
 class TFormStatus : public platform::Form {
-  public:
+public:
     TFormStatus();
 
     platform::Image skorelsystem2;

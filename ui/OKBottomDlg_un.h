@@ -6,7 +6,7 @@
 
 // The completion dialog: the steps to take in the product; OK starts it.
 class TOKBottomDlg : public platform::Form {
-  public:
+public:
     TOKBottomDlg();
 
     platform::Button OKBtn;

@@ -4,7 +4,7 @@
 // The update procedure's view of the windows: the status window, the folder-entry window, the
 // completion dialog and the main window.
 class WindowInteraction final : public UpdateInteraction {
-  public:
+public:
     void SetStatusText(const std::string& text) override;
     void ShowStatus() override;
     void CloseStatus() override;

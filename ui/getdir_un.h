@@ -6,7 +6,7 @@
 
 // The folder-entry window: what Edit1 holds when it closes becomes the installation folder.
 class Tgetdirform : public platform::Form {
-  public:
+public:
     Tgetdirform();
 
     platform::Label Label1;

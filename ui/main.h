@@ -6,7 +6,7 @@
 
 // The main window: Install runs the update, Cancel ends the program.
 class Tform1 : public platform::Form {
-  public:
+public:
     Tform1();
 
     platform::BitBtn BitBtn1;

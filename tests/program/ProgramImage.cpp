@@ -12,7 +12,7 @@ namespace {
 // The file's bytes, with reads checked against its length: a damaged file gives an error,
 // never a read outside it.
 class FileBytes {
-  public:
+public:
     explicit FileBytes(std::vector<char> bytes) : bytes_(std::move(bytes)) {}
 
     template <typename T>
@@ -31,13 +31,13 @@ class FileBytes {
         return true;
     }
 
-  private:
+private:
     std::vector<char> bytes_;
 };
 
 // Maps an address relative to the loaded image to its place in the file.
 class Sections {
-  public:
+public:
     Sections(const FileBytes& file, size_t first, unsigned count) {
         for (unsigned i = 0; i < count; ++i) {
             IMAGE_SECTION_HEADER header;
@@ -58,7 +58,7 @@ class Sections {
         return false;
     }
 
-  private:
+private:
     std::vector<IMAGE_SECTION_HEADER> sections_;
 };
 

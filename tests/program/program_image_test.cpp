@@ -12,7 +12,7 @@
 namespace {
 
 class ProgramFile : public testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() {
         path_ = BuiltFile(UPDATE_PROGRAM);
         image_ = programimage::ReadProgramImage(path_, error_);

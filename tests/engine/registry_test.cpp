@@ -108,18 +108,9 @@ TEST(ReadDesktopFolder, KeyThatCannotBeOpenedGivesAnEmptyText) {
     EXPECT_EQ(ReadDesktopFolder(), "e:\\desktop");
 }
 
-// The system will not fail a read of data it has just sized; this one fails every data read.
-LSTATUS WINAPI FailDataRead(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                            LPDWORD size) {
-    if (data) return ERROR_MORE_DATA;
-    return RegQueryValueExA(key, name, reserved, type, data, size);
-}
-
 TEST(ReadDesktopFolder, FailedDataReadRaises) {
     SetValue(HKEY_CURRENT_USER, kShellFolders, "desktop", REG_SZ, "e:\\desktop"s + '\0');
-    platform::RegistryApi failing = platform::SystemRegistryApi();
-    failing.queryValue = &FailDataRead;
-    platform::ScopedRegistryApi scoped(failing);
+    platform::ScopedRegistryApi scoped(testregistry::kFailingDataRead);
 
     try {
         ReadDesktopFolder();

@@ -104,7 +104,7 @@ protected:
 
     static void InstallProduct(const std::string& folder) {
         testfiles::MakeFolders(folder);
-        ASSERT_TRUE(CopyFileA(testfiles::FromUnix(FAKE_PRODUCT).c_str(),
+        ASSERT_TRUE(CopyFileA(testfiles::BuildFile(FAKE_PRODUCT).c_str(),
                               (folder + "\\qmx.exe").c_str(), FALSE));
     }
 
@@ -294,16 +294,6 @@ TEST_F(RunUpdateTest, TypedFolderThatDoesNotExistStillRecordsAndConfirms) {
     EXPECT_EQ(ui.calls.back(), "owner");  // the launch fails quietly
 }
 
-// The system will not fail a read of data it has just sized; this one fails every data read.
-LSTATUS WINAPI FailDataRead(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                            LPDWORD size) {
-    if (data) return ERROR_MORE_DATA;
-    return RegQueryValueExA(key, name, reserved, type, data, size);
-}
-
-const platform::RegistryApi kFailingDataRead = {&RegCreateKeyExA, &FailDataRead, &RegSetValueExA,
-                                                &RegCloseKey};
-
 // A registry failure ends the update where it happens.
 struct FailureCase {
     const char* name;
@@ -331,7 +321,7 @@ const FailureCase kFailureCases[] = {
     {"DesktopDataReadFails",
      [] {
          return std::shared_ptr<void>(
-             std::make_shared<platform::ScopedRegistryApi>(kFailingDataRead));
+             std::make_shared<platform::ScopedRegistryApi>(testregistry::kFailingDataRead));
      },
      "Failed to get data for 'desktop'", false},
     {"RecordRefused",

@@ -98,11 +98,9 @@ void ClearDrives() {
     unixcommand::Run(script);
 }
 
-std::string FromUnix(const std::string& unixPath) {
-    std::string path = "\\\\?\\unix" + unixPath;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
+std::string BuildFile(const char* unixPath) {
+    const std::wstring path = unixcommand::WindowsPathOf(unixPath);
+    return std::string(path.begin(), path.end());
 }
 
 std::optional<std::string> WaitForFile(const std::string& path, DWORD timeoutMs) {

@@ -31,8 +31,8 @@ void PlaceFileBeyondLimit(const std::string& folder, const std::string& tail);
 // Empties drives c: to h: (c: keeps the system's windows folder), links and all.
 void ClearDrives();
 
-// The Windows name Wine gives a file of the Linux side, such as a program of the build.
-std::string FromUnix(const std::string& unixPath);
+// The Windows path of a file of the build, such as a program, given by its Linux path.
+std::string BuildFile(const char* unixPath);
 
 // Waits up to timeoutMs for the file to appear and returns its content.
 std::optional<std::string> WaitForFile(const std::string& path, DWORD timeoutMs = 10000);

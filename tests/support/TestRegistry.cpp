@@ -20,7 +20,16 @@ HKEY CreateKey(HKEY root, const char* key) {
     return handle;
 }
 
+LSTATUS WINAPI FailDataRead(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                            LPDWORD size) {
+    if (data) return ERROR_MORE_DATA;
+    return RegQueryValueExA(key, name, reserved, type, data, size);
+}
+
 }  // namespace
+
+const platform::RegistryApi kFailingDataRead = {&RegCreateKeyExA, &FailDataRead, &RegSetValueExA,
+                                                &RegCloseKey};
 
 void SetValue(HKEY root, const char* key, const char* name, DWORD type, const std::string& data) {
     HKEY handle = CreateKey(root, key);

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/RegistryApi.h"
+
 // Direct access to the (Wine) registry, beside the code under test.
 namespace testregistry {
 
@@ -19,6 +21,10 @@ struct RawValue {
 void SetValue(HKEY root, const char* key, const char* name, DWORD type, const std::string& data);
 void DeleteValue(HKEY root, const char* key, const char* name);
 std::optional<RawValue> ReadValue(HKEY root, const char* key, const char* name);
+
+// The registry calls with every read of a value's data failing: the system will not fail a read
+// of data it has just sized.
+extern const platform::RegistryApi kFailingDataRead;
 
 // While it lives, the key (created when missing) refuses to be opened again; its access list
 // is put back when it goes.

@@ -49,15 +49,6 @@ protected:
         scene::SetDesktopFolder();
     }
 
-    void BackToTheMainWindow(HWND status) {
-        const POINT box = CloseBoxOf(status);
-        keyboard::ClickAt(box.x, box.y);
-        EXPECT_TRUE(program_->WaitForHidden(kStatusClass));
-        const POINT title = TitleBarOf(main_);
-        keyboard::ClickAt(title.x, title.y);
-        ASSERT_TRUE(program_->WaitForActive(main_));
-    }
-
     std::unique_ptr<testregistry::DeniedKey> deniedKey_;
 };
 
@@ -85,13 +76,13 @@ TEST_P(ErrorBox, ReportsTheErrorAndTheMainWindowGoesOn) {
     // The status window stands over the main window; its close box only hides it. Then the
     // main window takes keys again, once the user clicks its title bar: a second Install ends
     // in the same box.
-    BackToTheMainWindow(status);
+    ASSERT_NO_FATAL_FAILURE(CloseStatusAndBackToTheMainWindow(status));
     EXPECT_TRUE(HasFocus(main_, IDC_MAIN_BITBTN1));
     HWND again = InstallUntil(kMessageBoxClass);
     ASSERT_TRUE(again);
     EXPECT_EQ(TextOf(GetDlgItem(again, kMessageBoxText)), GetParam().text);
     keyboard::Press("Return");
-    BackToTheMainWindow(status);
+    ASSERT_NO_FATAL_FAILURE(CloseStatusAndBackToTheMainWindow(status));
     keyboard::Press("Escape");
     EXPECT_TRUE(program_->WaitForExit());
 }

@@ -140,22 +140,7 @@ protected:
         EXPECT_TRUE(IsWindowVisible(status));
         EXPECT_EQ(TextOf(GetDlgItem(status, IDC_STATUS_STAT)), expected::kCopyingLauncher);
         EXPECT_FALSE(IsWindowVisible(program_->FindWindowOfClass(kCompletionClass)));
-        const POINT box_ = CloseBoxOf(status);
-        keyboard::ClickAt(box_.x, box_.y);
-        EXPECT_TRUE(program_->WaitForHidden(kStatusClass));
-        BackToTheMainWindow();
-    }
-
-    // A started product or a closed status window takes the focus; the user clicks the main
-    // window's title bar to come back. The product's console may take the focus just after the
-    // click: the user clicks again.
-    void BackToTheMainWindow() {
-        for (int click = 0; click < 3; ++click) {
-            const POINT title = TitleBarOf(main_);
-            keyboard::ClickAt(title.x, title.y);
-            if (program_->WaitForActive(main_, 2000)) return;
-        }
-        FAIL() << "the main window does not take the focus back";
+        CloseStatusAndBackToTheMainWindow(status);
     }
 
     void ExpectLeftBehind(const Scenario& s) {

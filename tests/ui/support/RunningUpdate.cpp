@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/UnixCommand.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
-std::string ProgramFile() { return BuildFile(UPDATE_PROGRAM); }
+std::string ProgramFile() { return testfiles::BuildFile(UPDATE_PROGRAM); }
 
 struct WindowQuery {
     DWORD process;
@@ -92,11 +92,6 @@ HWND RunningUpdate::Focus() const { return State().focus; }
 
 bool RunningUpdate::WaitForExit(DWORD timeoutMs) const {
     return process_.hProcess && WaitForSingleObject(process_.hProcess, timeoutMs) == WAIT_OBJECT_0;
-}
-
-std::string BuildFile(const char* unixPath) {
-    const std::wstring path = unixcommand::WindowsPathOf(unixPath);
-    return std::string(path.begin(), path.end());
 }
 
 std::wstring TextOf(HWND window) {

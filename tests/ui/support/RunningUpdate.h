@@ -49,9 +49,6 @@ bool WaitUntil(Condition condition, DWORD timeoutMs) {
     }
 }
 
-// The Windows path of a program file of the build, given by its Linux path.
-std::string BuildFile(const char* unixPath);
-
 // A window's text as it is now, asked of the other process.
 std::wstring TextOf(HWND window);
 // The text the system keeps with the window, read without asking the other process: it

@@ -17,7 +17,7 @@ void PlaceUpdateFiles(size_t size) {
 
 void InstallProduct(const std::string& folder) {
     testfiles::MakeFolders(folder);
-    const std::string product = BuildFile(FAKE_PRODUCT);
+    const std::string product = testfiles::BuildFile(FAKE_PRODUCT);
     ASSERT_TRUE(CopyFileA(product.c_str(), (folder + "\\qmx.exe").c_str(), FALSE)) << product;
 }
 

@@ -32,6 +32,22 @@ HWND WindowTest::InstallUntil(const wchar_t* className) {
     return ActiveWindowOfClass(className);
 }
 
+void WindowTest::BackToTheMainWindow() {
+    for (int click = 0; click < 3; ++click) {
+        const POINT title = TitleBarOf(main_);
+        keyboard::ClickAt(title.x, title.y);
+        if (program_->WaitForActive(main_, 2000)) return;
+    }
+    FAIL() << "the main window does not take the focus back";
+}
+
+void WindowTest::CloseStatusAndBackToTheMainWindow(HWND status) {
+    const POINT box = CloseBoxOf(status);
+    keyboard::ClickAt(box.x, box.y);
+    EXPECT_TRUE(program_->WaitForHidden(kStatusClass));
+    BackToTheMainWindow();
+}
+
 HWND WindowTest::Item(HWND form, int id) const {
     HWND item = GetDlgItem(form, id);
     EXPECT_TRUE(item) << "no control " << id;

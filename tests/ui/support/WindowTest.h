@@ -27,6 +27,12 @@ protected:
     // Waits for the window of the class and for it to be active.
     HWND ActiveWindowOfClass(const wchar_t* className);
 
+    // A started product or a closed window takes the focus; the user clicks the main window's
+    // title bar to come back, again if something takes the focus just after the click.
+    void BackToTheMainWindow();
+    // Closes the status window by its close box (which only hides it), then comes back.
+    void CloseStatusAndBackToTheMainWindow(HWND status);
+
     HWND Item(HWND form, int id) const;
     bool HasFocus(HWND form, int id) const;
 

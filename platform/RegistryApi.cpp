@@ -8,8 +8,6 @@ const RegistryApi* current = &kSystemApi;
 
 }  // namespace
 
-const RegistryApi& SystemRegistryApi() { return kSystemApi; }
-
 const RegistryApi& CurrentRegistryApi() { return *current; }
 
 ScopedRegistryApi::ScopedRegistryApi(const RegistryApi& replacement) : previous_(current) {

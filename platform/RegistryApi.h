@@ -26,6 +26,4 @@ private:
     const RegistryApi* previous_;
 };
 
-const RegistryApi& SystemRegistryApi();
-
 }  // namespace platform

@@ -26,9 +26,22 @@ HWND WindowTest::ActiveWindowOfClass(const wchar_t* className) {
     return window;
 }
 
+// Now and then, under Xvfb, a key pressed just as the main window turns active never reaches
+// it. The update shows its status window first thing, so while that has not appeared and the
+// main window is still active, the press was lost: the user presses again.
 HWND WindowTest::InstallUntil(const wchar_t* className) {
     EXPECT_TRUE(program_->WaitForActive(main_));
-    keyboard::Press("Return");
+    for (int press = 0; press < 3; ++press) {
+        keyboard::Press("Return");
+        const bool started = WaitUntil(
+            [&] {
+                HWND status = program_->FindWindowOfClass(kStatusClass);
+                return (status && IsWindowVisible(status)) ||
+                       program_->FindWindowOfClass(className) || GetForegroundWindow() != main_;
+            },
+            3000);
+        if (started) break;
+    }
     return ActiveWindowOfClass(className);
 }
 

@@ -22,10 +22,10 @@ bool FileExists(const std::string& path) {
 
 // Each script reports its end by a file of its own, in the prefix's own temporary folder: the
 // tests' drives may be emptied by the very script.
-std::string NextDoneFile() {
+std::string NextScratchFile(const char* ending) {
     static int count = 0;
     return "c:\\windows\\temp\\unix-" + std::to_string(GetCurrentProcessId()) + "-" +
-           std::to_string(++count) + ".done";
+           std::to_string(++count) + ending;
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ std::wstring WindowsPathOf(const std::string& unixPath) {
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 void Run(const std::string& script) {
-    const std::string done = NextDoneFile();
+    const std::string done = NextScratchFile(".done");
     const std::string unixDone = UnixPathOf(done);
     ASSERT_FALSE(unixDone.empty());
     // Wine starts a Unix program for a \\?\unix\ path, but its process handle does not follow
@@ -82,6 +82,25 @@ void Run(const std::string& script) {
         Sleep(10);
     }
     DeleteFileA(done.c_str());
+}
+
+std::string Output(const std::string& script) {
+    const std::string output = NextScratchFile(".out");
+    const std::string unixOutput = UnixPathOf(output);
+    if (unixOutput.empty()) return "";
+    Run("{ " + script + "; } > " + Quoted(unixOutput));
+    std::string text;
+    HANDLE file = CreateFileA(output.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        char buffer[4096];
+        DWORD got = 0;
+        while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+            text.append(buffer, got);
+        CloseHandle(file);
+    }
+    DeleteFileA(output.c_str());
+    return text;
 }
 
 }  // namespace unixcommand

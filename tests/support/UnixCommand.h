@@ -7,6 +7,8 @@ namespace unixcommand {
 
 // Runs the shell script (no double quotes in it) and waits until it has ended.
 void Run(const std::string& script);
+// Runs the script as Run does and gives what it wrote to its standard output.
+std::string Output(const std::string& script);
 
 // The Linux path of a Windows path, and the other way round.
 std::string UnixPathOf(const std::string& windowsPath);

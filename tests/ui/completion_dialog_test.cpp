@@ -33,10 +33,10 @@ struct AnswerCase {
 };
 
 const AnswerCase kAnswers[] = {
-    {"Enter", [](HWND) { keyboard::Press("Return"); }, true},
-    {"SpaceOnOk", [](HWND) { keyboard::Press("space"); }, true},
-    {"Escape", [](HWND) { keyboard::Press("Escape"); }, false},
-    {"TabThenEnterOnCancel", [](HWND) { keyboard::Press("Tab Return"); }, false},
+    {"Enter", [](HWND dialog) { keyboard::Press(dialog, "Return"); }, true},
+    {"SpaceOnOk", [](HWND dialog) { keyboard::Press(dialog, "space"); }, true},
+    {"Escape", [](HWND dialog) { keyboard::Press(dialog, "Escape"); }, false},
+    {"TabThenEnterOnCancel", [](HWND dialog) { keyboard::Press(dialog, "Tab Return"); }, false},
     {"CloseBox",
      [](HWND dialog) {
          const POINT box = CloseBoxOf(dialog);
@@ -72,7 +72,7 @@ TEST_F(CompletionDialog, TabGoesFromOkToCancelToTheMemoAndOut) {
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(HasFocus(dialog, IDC_OK_OKBTN));
     for (int next : {IDC_OK_CANCELBTN, IDC_OK_MEMO1, IDC_OK_OKBTN}) {
-        keyboard::Press("Tab");
+        keyboard::Press(dialog, "Tab");
         EXPECT_TRUE(HasFocus(dialog, next)) << "after Tab, control " << next;
     }
 }
@@ -84,14 +84,14 @@ TEST_F(CompletionDialog, EnterAndEscapeInTheMemoPressNoButton) {
     ASSERT_TRUE(dialog);
     HWND memo = Item(dialog, IDC_OK_MEMO1);
     const std::wstring before = TextOf(memo);
-    keyboard::Press("Tab Tab");
+    keyboard::Press(dialog, "Tab Tab");
     ASSERT_TRUE(HasFocus(dialog, IDC_OK_MEMO1));
-    keyboard::Press("Return Escape");
+    keyboard::Press(dialog, "Return Escape");
     EXPECT_TRUE(WaitUntil([&] { return TextOf(memo).size() == before.size() + 2; }, 3000))
         << "Enter made a new line in the memo";
     EXPECT_TRUE(IsWindowVisible(dialog));
     EXPECT_FALSE(ProductStarted(500));
-    keyboard::Press("Tab Return");  // out of the memo, onto OK
+    keyboard::Press(dialog, "Tab Return");  // out of the memo, onto OK
     EXPECT_TRUE(program_->WaitForHidden(kCompletionClass));
     EXPECT_TRUE(ProductStarted(10000));
 }
@@ -101,12 +101,12 @@ TEST_F(CompletionDialog, RemembersCancelFromTheLastRun) {
     ASSERT_TRUE(main_);
     HWND dialog = Open();
     ASSERT_TRUE(dialog);
-    keyboard::Press("Tab space");  // Cancel, pressed from the keyboard
+    keyboard::Press(dialog, "Tab space");  // Cancel, pressed from the keyboard
     ASSERT_TRUE(program_->WaitForHidden(kCompletionClass));
 
     ASSERT_EQ(Open(), dialog);
     EXPECT_TRUE(HasFocus(dialog, IDC_OK_CANCELBTN)) << "second opening";
-    keyboard::Press("Return");  // now cancels
+    keyboard::Press(dialog, "Return");  // now cancels
     EXPECT_TRUE(program_->WaitForHidden(kCompletionClass));
     EXPECT_FALSE(ProductStarted(1500));
 }

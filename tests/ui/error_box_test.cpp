@@ -44,7 +44,7 @@ protected:
                                                                    testregistry::kInstallation);
     }
     void TearDown() override {
-        program_.reset();
+        WindowTest::TearDown();
         deniedKey_.reset();
         scene::SetDesktopFolder();
     }
@@ -67,7 +67,7 @@ TEST_P(ErrorBox, ReportsTheErrorAndTheMainWindowGoesOn) {
     EXPECT_EQ(TextOf(GetDlgItem(status, IDC_STATUS_STAT)), expected::kCopyingLauncher);
     screen::KeepScreenshot(std::string("error-") + GetParam().name);
 
-    keyboard::Press("Return");
+    keyboard::Press(box, "Return");
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000));
     EXPECT_FALSE(IsWindowVisible(program_->FindWindowOfClass(kCompletionClass)));
     EXPECT_TRUE(IsWindowEnabled(main_));
@@ -81,9 +81,9 @@ TEST_P(ErrorBox, ReportsTheErrorAndTheMainWindowGoesOn) {
     HWND again = InstallUntil(kMessageBoxClass);
     ASSERT_TRUE(again);
     EXPECT_EQ(TextOf(GetDlgItem(again, kMessageBoxText)), GetParam().text);
-    keyboard::Press("Return");
+    keyboard::Press(again, "Return");
     ASSERT_NO_FATAL_FAILURE(CloseStatusAndBackToTheMainWindow(status));
-    keyboard::Press("Escape");
+    keyboard::Press(main_, "Escape");
     EXPECT_TRUE(program_->WaitForExit());
 }
 

@@ -27,9 +27,10 @@ void CloseByCloseBox(HWND window) {
 
 const ClosingCase kClosings[] = {
     {"CloseBoxFromTheEntryField", CloseByCloseBox, IDC_GETDIR_EDIT1, ""},
-    {"EnterOnCloseButton", [](HWND) { keyboard::Press("Tab Return"); }, IDC_GETDIR_BITBTN1, "Tab"},
-    {"SpaceOnCloseButton", [](HWND) { keyboard::Press("Tab space"); }, IDC_GETDIR_BITBTN1,
-     "shift+Tab"},
+    {"EnterOnCloseButton", [](HWND window) { keyboard::Press(window, "Tab Return"); },
+     IDC_GETDIR_BITBTN1, "Tab"},
+    {"SpaceOnCloseButton", [](HWND window) { keyboard::Press(window, "Tab space"); },
+     IDC_GETDIR_BITBTN1, "shift+Tab"},
 };
 
 class FolderEntryWindow : public WindowTest, public testing::WithParamInterface<ClosingCase> {
@@ -43,8 +44,9 @@ protected:
     // Lets the rest of the run go by: the completion dialog is cancelled.
     void FinishRun() {
         ASSERT_TRUE(program_->WaitForHidden(kFolderClass));
-        ASSERT_TRUE(ActiveWindowOfClass(kCompletionClass));
-        keyboard::Press("Escape");
+        HWND dialog = ActiveWindowOfClass(kCompletionClass);
+        ASSERT_TRUE(dialog);
+        keyboard::Press(dialog, "Escape");
         ASSERT_TRUE(program_->WaitForHidden(kCompletionClass));
         ASSERT_TRUE(program_->WaitForActive(main_));
     }
@@ -65,7 +67,7 @@ TEST_P(FolderEntryWindow, RemembersFocusAndSelectsTheEarlierFolder) {
     HWND edit = Item(window, IDC_GETDIR_EDIT1);
     EXPECT_TRUE(HasFocus(window, IDC_GETDIR_EDIT1)) << "first opening";
     EXPECT_EQ(TextOf(edit), L"");
-    keyboard::Type("e:\\first");
+    keyboard::Type(window, "e:\\first");
     closing.close(window);
     FinishRun();
     EXPECT_EQ(scene::RecordedInstallPath(), "e:\\first");
@@ -73,10 +75,10 @@ TEST_P(FolderEntryWindow, RemembersFocusAndSelectsTheEarlierFolder) {
     ASSERT_EQ(Ask(), window);
     EXPECT_TRUE(HasFocus(window, closing.closedFrom)) << "second opening";
     EXPECT_EQ(TextOf(edit), L"e:\\first");
-    if (*closing.keysToEntryField) keyboard::Press(closing.keysToEntryField);
+    if (*closing.keysToEntryField) keyboard::Press(window, closing.keysToEntryField);
     ASSERT_TRUE(HasFocus(window, IDC_GETDIR_EDIT1));
     EXPECT_EQ(Selection(edit), std::make_pair(0, 8)) << "the whole text is selected";
-    keyboard::Type("e:\\second");
+    keyboard::Type(window, "e:\\second");
     EXPECT_TRUE(WaitUntil([&] { return TextOf(edit) == L"e:\\second"; }, 3000))
         << "typing replaced the selection";
     closing.close(window);
@@ -96,7 +98,7 @@ TEST_F(FolderEntryKeys, EnterAndEscapeDoNotCloseTheWindowFromTheEntryField) {
     ASSERT_TRUE(main_);
     HWND window = Ask();
     ASSERT_TRUE(window);
-    keyboard::Press("Return Escape");
+    keyboard::Press(window, "Return Escape");
     Sleep(500);
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_TRUE(HasFocus(window, IDC_GETDIR_EDIT1));

@@ -30,14 +30,14 @@ struct EndingCase {
 };
 
 const EndingCase kEndings[] = {
-    {"Escape", [](HWND) { keyboard::Press("Escape"); }},
-    {"AltF4", [](HWND) { keyboard::Press("alt+F4"); }},
+    {"Escape", [](HWND main) { keyboard::Press(main, "Escape"); }},
+    {"AltF4", [](HWND main) { keyboard::Press(main, "alt+F4"); }},
     {"CloseBox",
      [](HWND main) {
          const POINT box = CloseBoxOf(main);
          keyboard::ClickAt(box.x, box.y);
      }},
-    {"CancelButton", [](HWND) { keyboard::Press("Tab space"); }},
+    {"CancelButton", [](HWND main) { keyboard::Press(main, "Tab space"); }},
 };
 
 class MainWindowEnding : public WindowTest, public testing::WithParamInterface<EndingCase> {};

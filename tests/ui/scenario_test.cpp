@@ -86,7 +86,7 @@ protected:
     }
 
     void TearDown() override {
-        program_.reset();
+        WindowTest::TearDown();
         denied_.reset();
         scene::SetDesktopFolder();
     }
@@ -94,27 +94,28 @@ protected:
     // One press of Install, through to the end of the run.
     void RunOnce(const Scenario& s) {
         if (s.typed) {
-            ASSERT_TRUE(InstallUntil(kFolderClass));
-            keyboard::Press("ctrl+a BackSpace");
-            if (*s.typed) keyboard::Type(s.typed);
-            keyboard::Press("Tab Return");  // to the Close button, and press it
+            HWND folderEntry = InstallUntil(kFolderClass);
+            ASSERT_TRUE(folderEntry);
+            keyboard::Press(folderEntry, "ctrl+a BackSpace");
+            if (*s.typed) keyboard::Type(folderEntry, s.typed);
+            keyboard::Press(folderEntry, "Tab Return");  // to the Close button, and press it
         } else {
-            ASSERT_TRUE(program_->WaitForActive(main_));
-            keyboard::Press("Return");
+            keyboard::Press(main_, "Return");
         }
         if (s.fault != Fault::None) return AnswerTheErrorBox(s);
 
-        ASSERT_TRUE(ActiveWindowOfClass(kCompletionClass));
+        HWND dialog = ActiveWindowOfClass(kCompletionClass);
+        ASSERT_TRUE(dialog);
         EXPECT_FALSE(IsWindowVisible(program_->FindWindowOfClass(kStatusClass)));
         switch (s.answer) {
             case Answer::Ok:
-                keyboard::Press("Return");
+                keyboard::Press(dialog, "Return");
                 break;
             case Answer::Escape:
-                keyboard::Press("Escape");
+                keyboard::Press(dialog, "Escape");
                 break;
             case Answer::CancelButton:
-                keyboard::Press("Tab Return");
+                keyboard::Press(dialog, "Tab Return");
                 break;
         }
         EXPECT_TRUE(program_->WaitForHidden(kCompletionClass));
@@ -131,7 +132,7 @@ protected:
                                   ? L"Invalid data type for 'desktop'"
                                   : L"Failed to set data for 'path'";
         EXPECT_EQ(TextOf(GetDlgItem(box, kMessageBoxText)), text);
-        keyboard::Press("Return");
+        keyboard::Press(box, "Return");
         EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000));
 
         // The run stopped at the launcher's step: the status window stays with its text, and no
@@ -183,7 +184,7 @@ TEST_P(Scenarios, LeaveWhatTheUpdateShould) {
     }
 
     // The main window still answers: Escape ends the program.
-    keyboard::Press("Escape");
+    keyboard::Press(main_, "Escape");
     EXPECT_TRUE(program_->WaitForExit());
 }
 

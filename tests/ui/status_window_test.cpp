@@ -48,9 +48,10 @@ TEST_F(StatusWindow, ShowsEachStepsTextBeforeTheStepBegins) {
 
     StartProgram();
     ASSERT_TRUE(main_);
-    ASSERT_TRUE(InstallUntil(kFolderClass));
-    keyboard::Type("\\\\.\\pipe");
-    keyboard::Press("Tab Return");
+    HWND folderEntry = InstallUntil(kFolderClass);
+    ASSERT_TRUE(folderEntry);
+    keyboard::Type(folderEntry, "\\\\.\\pipe");
+    keyboard::Press(folderEntry, "Tab Return");
 
     HWND status = program_->FindWindowOfClass(kStatusClass);
     HWND stat = GetDlgItem(status, IDC_STATUS_STAT);
@@ -76,9 +77,10 @@ TEST_F(StatusWindow, ShowsEachStepsTextBeforeTheStepBegins) {
         previous = shown;
         pipes[i]->Release();
     }
-    EXPECT_TRUE(ActiveWindowOfClass(kCompletionClass));
+    HWND dialog = ActiveWindowOfClass(kCompletionClass);
+    ASSERT_TRUE(dialog);
     EXPECT_FALSE(IsWindowVisible(status));
-    keyboard::Press("Escape");
+    keyboard::Press(dialog, "Escape");
     EXPECT_TRUE(program_->WaitForHidden(kCompletionClass));
 }
 

@@ -1,13 +1,24 @@
 #include "tests/ui/support/WindowTest.h"
 
+#include "tests/ui/support/InputFocus.h"
 #include "tests/ui/support/Keyboard.h"
+#include "tests/ui/support/Leftovers.h"
 #include "tests/ui/support/UpdateScene.h"
 
 void WindowTest::SetUp() {
+    const std::string left = leftovers::Describe();
+    ASSERT_EQ(left, "") << "an earlier test left these behind";
     scene::PlaceUpdateFiles();
     scene::SetDesktopFolder();
     scene::ForgetInstallPath();
     DeleteFileA((std::string(scene::kInstallation) + "\\qmx.exe").c_str());
+}
+
+void WindowTest::TearDown() {
+    program_.reset();
+    // The product's stand-in ends by itself as soon as it has recorded its start.
+    const std::string ended = leftovers::EndProcessesNamed("qmx.exe", 10000);
+    EXPECT_EQ(ended, "") << "still running at the end of the test";
 }
 
 void WindowTest::StartProgram() {
@@ -26,32 +37,26 @@ HWND WindowTest::ActiveWindowOfClass(const wchar_t* className) {
     return window;
 }
 
-// Now and then, under Xvfb, a key pressed just as the main window turns active never reaches
-// it. The update shows its status window first thing, so while that has not appeared and the
-// main window is still active, the press was lost: the user presses again.
 HWND WindowTest::InstallUntil(const wchar_t* className) {
-    EXPECT_TRUE(program_->WaitForActive(main_));
-    for (int press = 0; press < 3; ++press) {
-        keyboard::Press("Return");
-        const bool started = WaitUntil(
-            [&] {
-                HWND status = program_->FindWindowOfClass(kStatusClass);
-                return (status && IsWindowVisible(status)) ||
-                       program_->FindWindowOfClass(className) || GetForegroundWindow() != main_;
-            },
-            3000);
-        if (started) break;
-    }
+    keyboard::Press(main_, "Return");
+    // The status window comes first; when the product is found at once it may be gone again
+    // before it is seen.
+    const bool begun = WaitUntil(
+        [&] {
+            return program_->WaitForShown(kStatusClass, 0) || program_->WaitForShown(className, 0);
+        },
+        15000);
+    EXPECT_TRUE(begun) << "Install was pressed but the update did not begin; "
+                       << inputfocus::Describe();
+    if (!begun) return nullptr;
     return ActiveWindowOfClass(className);
 }
 
 void WindowTest::BackToTheMainWindow() {
-    for (int click = 0; click < 3; ++click) {
-        const POINT title = TitleBarOf(main_);
-        keyboard::ClickAt(title.x, title.y);
-        if (program_->WaitForActive(main_, 2000)) return;
-    }
-    FAIL() << "the main window does not take the focus back";
+    const POINT title = TitleBarOf(main_);
+    keyboard::ClickAt(title.x, title.y);
+    ASSERT_TRUE(program_->WaitForActive(main_))
+        << "the main window does not take the focus back; " << inputfocus::Describe();
 }
 
 void WindowTest::CloseStatusAndBackToTheMainWindow(HWND status) {

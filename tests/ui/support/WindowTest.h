@@ -15,9 +15,12 @@ inline const wchar_t kCompletionClass[] = L"TOKBottomDlg";
 inline const wchar_t kMessageBoxClass[] = L"#32770";
 
 // Starts the program from an update folder holding the update's files and finds its windows.
+// A test starts only in a session where nothing of an earlier test still runs, and ends what it
+// started.
 class WindowTest : public testing::Test {
 protected:
     void SetUp() override;
+    void TearDown() override;
 
     // Starts update.exe and waits for its main window to be shown and active.
     void StartProgram();
@@ -28,7 +31,7 @@ protected:
     HWND ActiveWindowOfClass(const wchar_t* className);
 
     // A started product or a closed window takes the focus; the user clicks the main window's
-    // title bar to come back, again if something takes the focus just after the click.
+    // title bar to come back.
     void BackToTheMainWindow();
     // Closes the status window by its close box (which only hides it), then comes back.
     void CloseStatusAndBackToTheMainWindow(HWND status);

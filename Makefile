@@ -2,7 +2,13 @@
 BUILD := build/win32
 TOOLCHAIN := cmake/mingw-i686.cmake
 
-.PHONY: build test demo bench deps clean
+.PHONY: build test soak demo bench deps clean
+
+# Tests run side by side, one per core: each takes a Wine prefix of its own, and the window
+# tests of one display run one at a time.
+JOBS ?= $(shell nproc)
+N ?= 10
+CTEST_ARGS = -j$(JOBS)
 
 deps:
 	@tools/install-deps.sh
@@ -14,7 +20,11 @@ build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j2
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure
+	cd $(BUILD) && ctest --output-on-failure $(CTEST_ARGS)
+
+# The whole suite N times on one build; tells how often each test failed.
+soak: build
+	tools/soak $(BUILD) $(N) $(CTEST_ARGS)
 
 bench: build
 	cmake --build $(BUILD) --target search_bench

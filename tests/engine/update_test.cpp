@@ -11,6 +11,7 @@
 #include "engine/UpdateTexts.h"
 #include "platform/Registry.h"
 #include "platform/RegistryApi.h"
+#include "tests/support/Processes.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestRegistry.h"
 
@@ -255,6 +256,9 @@ TEST_F(RunUpdateTest, SecondRunSearchesAgain) {
     RunUpdate(ui);
     ASSERT_TRUE(Launch("e:\\first"));
 
+    // The product's stand-in records its start just before it ends; until it has ended, its
+    // program file is in use.
+    ASSERT_TRUE(testprocesses::WaitForNoneNamed("qmx.exe"));
     ASSERT_TRUE(DeleteFileA("e:\\first\\qmx.exe"));
     InstallProduct("d:\\second");
     ui.calls.clear();

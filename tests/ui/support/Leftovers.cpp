@@ -1,35 +1,17 @@
 #include "tests/ui/support/Leftovers.h"
 
-#include <tlhelp32.h>
-
-#include <vector>
-
+#include "tests/support/Processes.h"
 #include "tests/ui/support/RunningUpdate.h"
 
 namespace leftovers {
 namespace {
 
+using testprocesses::Process;
+
 // The processes a Wine session runs of its own.
 const char* const kSessionServices[] = {"services.exe", "winedevice.exe", "explorer.exe",
                                         "plugplay.exe", "svchost.exe",    "rpcss.exe",
                                         "conhost.exe"};
-
-struct Process {
-    DWORD id;
-    std::string name;
-};
-
-std::vector<Process> Processes() {
-    std::vector<Process> processes;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return processes;
-    PROCESSENTRY32 entry = {};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
-        processes.push_back({entry.th32ProcessID, entry.szExeFile});
-    CloseHandle(snapshot);
-    return processes;
-}
 
 bool IsSessionService(const std::string& name) {
     for (const char* service : kSessionServices)
@@ -37,18 +19,11 @@ bool IsSessionService(const std::string& name) {
     return false;
 }
 
-std::vector<Process> Named(const char* exeName) {
-    std::vector<Process> named;
-    for (const Process& process : Processes())
-        if (lstrcmpiA(process.name.c_str(), exeName) == 0) named.push_back(process);
-    return named;
-}
-
 std::string ProcessOfWindow(HWND window) {
     DWORD id = 0;
     GetWindowThreadProcessId(window, &id);
-    for (const Process& process : Processes())
-        if (process.id == id) return process.name;
+    for (const Process& process : testprocesses::All())
+        if (process.id == id) return process.exeName;
     return "process " + std::to_string(id);
 }
 
@@ -69,23 +44,23 @@ BOOL CALLBACK AddVisibleWindow(HWND window, LPARAM list) {
 
 std::string Describe() {
     std::string found;
-    for (const Process& process : Processes())
-        if (process.id != GetCurrentProcessId() && !IsSessionService(process.name))
-            found += "process " + process.name + " (" + std::to_string(process.id) + ")\n";
+    for (const Process& process : testprocesses::All())
+        if (process.id != GetCurrentProcessId() && !IsSessionService(process.exeName))
+            found += "process " + process.exeName + " (" + std::to_string(process.id) + ")\n";
     EnumWindows(AddVisibleWindow, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
 std::string EndProcessesNamed(const char* exeName, DWORD timeoutMs) {
-    if (WaitUntil([&] { return Named(exeName).empty(); }, timeoutMs)) return "";
+    if (testprocesses::WaitForNoneNamed(exeName, timeoutMs)) return "";
     std::string ended;
-    for (const Process& process : Named(exeName)) {
+    for (const Process& process : testprocesses::Named(exeName)) {
         HANDLE handle = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, process.id);
         if (!handle) continue;
         TerminateProcess(handle, 1);
         WaitForSingleObject(handle, 5000);
         CloseHandle(handle);
-        ended += process.name + " ";
+        ended += process.exeName + " ";
     }
     return ended;
 }

@@ -1,0 +1,34 @@
+#include "tests/support/Processes.h"
+
+#include <tlhelp32.h>
+
+namespace testprocesses {
+
+std::vector<Process> All() {
+    std::vector<Process> processes;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return processes;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        processes.push_back({entry.th32ProcessID, entry.szExeFile});
+    CloseHandle(snapshot);
+    return processes;
+}
+
+std::vector<Process> Named(const char* exeName) {
+    std::vector<Process> named;
+    for (const Process& process : All())
+        if (lstrcmpiA(process.exeName.c_str(), exeName) == 0) named.push_back(process);
+    return named;
+}
+
+bool WaitForNoneNamed(const char* exeName, DWORD timeoutMs) {
+    for (DWORD waited = 0;; waited += 20) {
+        if (Named(exeName).empty()) return true;
+        if (waited >= timeoutMs) return false;
+        Sleep(20);
+    }
+}
+
+}  // namespace testprocesses

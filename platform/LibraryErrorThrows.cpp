@@ -23,9 +23,7 @@ namespace {
 class LibraryError : public std::exception {
 public:
     LibraryError() = default;
-    explicit LibraryError(const char* text) {
-        std::strncpy(text_, text, sizeof text_ - 1);
-    }
+    explicit LibraryError(const char* text) { std::strncpy(text_, text, sizeof text_ - 1); }
     const char* what() const noexcept override { return text_; }
     char* Buffer() { return text_; }
     static constexpr std::size_t kSize = 512;

@@ -11,8 +11,15 @@
 
 namespace {
 
-// A mutex holds its critical section's address; PTHREAD_MUTEX_INITIALIZER means "not made yet".
+// A mutex holds its critical section's address, or one of the static initialisers (normal,
+// error-checking, recursive: -1 to -3) until first used. A critical section is recursive, which
+// serves all three for code that uses them rightly.
 const pthread_mutex_t kUnmadeMutex = PTHREAD_MUTEX_INITIALIZER;
+
+bool IsMade(pthread_mutex_t mutex) {
+    return mutex != PTHREAD_MUTEX_INITIALIZER && mutex != PTHREAD_ERRORCHECK_MUTEX_INITIALIZER &&
+           mutex != PTHREAD_RECURSIVE_MUTEX_INITIALIZER;
+}
 
 CRITICAL_SECTION* NewCriticalSection() {
     auto* section =
@@ -28,16 +35,15 @@ void FreeCriticalSection(CRITICAL_SECTION* section) {
 
 // The critical section of a mutex, made on first use when the mutex was initialised statically.
 CRITICAL_SECTION* SectionOf(pthread_mutex_t* mutex) {
-    void* volatile* slot = reinterpret_cast<void* volatile*>(mutex);
-    void* current = *slot;
-    if (current != reinterpret_cast<void*>(kUnmadeMutex))
-        return static_cast<CRITICAL_SECTION*>(current);
+    const pthread_mutex_t seen = *static_cast<volatile pthread_mutex_t*>(mutex);
+    if (IsMade(seen)) return reinterpret_cast<CRITICAL_SECTION*>(seen);
     CRITICAL_SECTION* made = NewCriticalSection();
     if (!made) return nullptr;
-    current = InterlockedCompareExchangePointer(slot, made, reinterpret_cast<void*>(kUnmadeMutex));
-    if (current == reinterpret_cast<void*>(kUnmadeMutex)) return made;
+    void* const before = InterlockedCompareExchangePointer(reinterpret_cast<void* volatile*>(mutex),
+                                                           made, reinterpret_cast<void*>(seen));
+    if (before == reinterpret_cast<void*>(seen)) return made;
     FreeCriticalSection(made);  // another thread made it first
-    return static_cast<CRITICAL_SECTION*>(current);
+    return static_cast<CRITICAL_SECTION*>(before);
 }
 
 enum OnceState : LONG { kNotRun = PTHREAD_ONCE_INIT, kRunning, kDone };
@@ -54,7 +60,7 @@ int pthread_mutex_init(pthread_mutex_t* mutex, const pthread_mutexattr_t*) {
 }
 
 int pthread_mutex_destroy(pthread_mutex_t* mutex) {
-    if (*mutex != kUnmadeMutex) FreeCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(*mutex));
+    if (IsMade(*mutex)) FreeCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(*mutex));
     *mutex = kUnmadeMutex;
     return 0;
 }

@@ -41,3 +41,8 @@ clean:
 .PHONY: bench-startup
 bench-startup: build
 	tools/bench-startup $(BUILD)
+
+# The program file's size: its sections and the object files that take the most of it.
+.PHONY: size
+size: build
+	tools/program-size $(BUILD)

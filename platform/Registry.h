@@ -1,15 +1,22 @@
 #pragma once
 #include <windows.h>
 
-#include <stdexcept>
+#include <exception>
 #include <string>
+#include <utility>
 
 namespace platform {
 
 // Raised by RegistryKey when a value cannot be read or written; its text is shown to the user.
-class RegistryError : public std::runtime_error {
+// Not a std::runtime_error: that one keeps its text in the library's old reference-counted
+// string, whose code and its own exceptions would come into the program with it.
+class RegistryError : public std::exception {
 public:
-    using std::runtime_error::runtime_error;
+    explicit RegistryError(std::string text) : text_(std::move(text)) {}
+    const char* what() const noexcept override { return text_.c_str(); }
+
+private:
+    std::string text_;
 };
 
 // One registry key, opened for full access (and created when missing) for the life of the

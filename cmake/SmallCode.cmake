@@ -1,0 +1,13 @@
+# Compiler settings for the code that goes into the shipped program, which is to stay small.
+#  - Optimised for size, one section a function, so the linker can drop what nothing calls.
+#  - The library's templates (std::string above all) instantiated in our own objects, only the
+#    members we use: by default every call goes to the library's ready-made instantiation,
+#    whose object file comes in whole, tens of KB with its unwind tables (see the header).
+#  - Static locals without the thread-safe guard: the program has one thread, and the guard
+#    brings the runtime's whole thread library in.
+function(compile_for_size target)
+    target_compile_options(${target} PRIVATE
+        -Os -ffunction-sections -fdata-sections
+        $<$<COMPILE_LANGUAGE:CXX>:-fno-threadsafe-statics>
+        $<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/LocalTemplates.h>)
+endfunction()

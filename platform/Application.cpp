@@ -113,27 +113,31 @@ bool Application::ProcessMessage() {
 
 bool Application::Ending() {
     MSG message;
-    while (PeekMessageW(&message, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE))
-        DispatchMessageW(&message);
-    if (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        terminated_ = true;
-        PostQuitMessage(static_cast<int>(message.wParam));  // for the loop it was meant for
-    }
+    while (TakeMessage(message, WM_CLOSE, WM_CLOSE)) DispatchMessageW(&message);
     return terminated_ || sessionEnding_;
 }
 
 void Application::DropPendingInput() {
     MSG message;
-    while (PeekMessageW(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    while (TakeMessage(message, WM_KEYFIRST, WM_KEYLAST)) {
         const auto held = std::find(heldKeys_.begin(), heldKeys_.end(), message.wParam);
         if (IsKeyDown(message.message) && held == heldKeys_.end())
             heldKeys_.push_back(message.wParam);
         if (IsKeyUp(message.message) && held != heldKeys_.end()) heldKeys_.erase(held);
     }
-    while (PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    while (TakeMessage(message, WM_MOUSEFIRST, WM_MOUSELAST)) {
     }
-    while (PeekMessageW(&message, nullptr, WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK, PM_REMOVE)) {
+    while (TakeMessage(message, WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK)) {
     }
+}
+
+// A quit comes whatever the range asks for: it is noted and left for the loop it is meant for.
+bool Application::TakeMessage(MSG& message, UINT first, UINT last) {
+    if (!PeekMessageW(&message, nullptr, first, last, PM_REMOVE)) return false;
+    if (message.message != WM_QUIT) return true;
+    terminated_ = true;
+    PostQuitMessage(static_cast<int>(message.wParam));
+    return false;
 }
 
 // The repeats of a key held down since the busy time are not taken; a new press is.

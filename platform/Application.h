@@ -84,6 +84,7 @@ private:
     void ActivateLastForm() const;
     bool PreTranslateKey(const MSG& message) const;
     bool SwallowHeldKey(const MSG& message);
+    bool TakeMessage(MSG& message, UINT first, UINT last);
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     HINSTANCE instance_ = nullptr;

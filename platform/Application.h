@@ -39,8 +39,9 @@ public:
     bool ProcessMessage();
 
     // True once the program is ending: its main form or application window closed, a quit
-    // met, or the session ending. A busy thread looks at its queue only here: this lets in
-    // what other threads have sent and takes the posted close and quit requests.
+    // met, or the session ending. For a thread that is busy outside any message loop: it lets
+    // in what other threads have sent and takes the posted close requests, which it would
+    // otherwise meet only in its next loop.
     bool Ending();
     // Throws away the keys and clicks that came while the thread was busy, so that none of
     // them answers a window opened afterwards; a key still held from then is not taken until
@@ -72,8 +73,8 @@ public:
     // The form the application window hands activation to when the task bar or Alt+Tab
     // activates it.
     void FormActivated(Form& form) { lastActive_ = &form; }
-    // WM_QUERYENDSESSION and WM_ENDSESSION, which each of the program's windows gets: the
-    // program is ending from the query on, and goes on only if the session does.
+    // WM_QUERYENDSESSION and WM_ENDSESSION, which each of the program's windows gets: from the
+    // query on the program counts as ending; if the session goes on after all, so does it.
     LRESULT SessionMessage(UINT message, WPARAM wParam);
 
 private:

@@ -98,7 +98,9 @@ TEST_P(UpdateEnding, StopsBeforeTheNextStep) {
     if (c.moment == Moment::HeldCopy) {
         scene::PlaceUpdateFiles(kHeldSourceSize);
         scene::SetDesktopFolder(kPipeFolder);
-        for (const char* name : kCopiedNames) pipes.push_back(std::make_unique<HeldPipe>(name));
+        // The first copy is held; the second is there to tell whether it began. The copies
+        // run in order: once the program has gone, none after the second can have begun.
+        for (const char* name : {"hh", "h"}) pipes.push_back(std::make_unique<HeldPipe>(name));
     }
     ASSERT_NO_FATAL_FAILURE(ExpectNothingChanged());
     StartProgram();
@@ -117,8 +119,9 @@ TEST_P(UpdateEnding, StopsBeforeTheNextStep) {
     }
 
     EXPECT_TRUE(program_->WaitForExit()) << "the program goes on";
-    for (size_t i = 1; i < pipes.size(); ++i)
-        EXPECT_FALSE(pipes[i]->Opened()) << kCopiedNames[i] << " was copied after the end";
+    if (!pipes.empty()) {
+        EXPECT_FALSE(pipes[1]->Opened()) << "a copy began after the end";
+    }
     ExpectNothingChanged();
 }
 

@@ -34,16 +34,27 @@ std::string TargetOf(const CopyStep& step) {
     return step.target;
 }
 
-// A failed copy is passed over: the next step runs regardless.
-void RunCopyStep(UpdateInteraction& ui, const CopyStep& step) {
+// A failed copy is passed over: the next step runs regardless. False when the program is
+// ending: the step is not run.
+bool RunCopyStep(UpdateInteraction& ui, const CopyStep& step) {
     ui.SetStatusText(step.statusText);
+    if (ui.Ending()) return false;
     CopyFileA(step.source, TargetOf(step).c_str(), FALSE);
+    return true;
+}
+
+bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
+
+// A bare "x:" names the drive's current folder, not its root.
+std::string WorkingFolderOf(const std::string& folder) {
+    if (folder.size() == 2 && folder[1] == ':') return folder + "\\";
+    return folder;
 }
 
 // A failed launch shows nothing and changes nothing.
 void LaunchProduct(HWND owner) {
     ShellExecuteA(owner, kLaunchVerb, InInstallation(kProductProgram).c_str(), kLaunchParameters,
-                  InstallPath.c_str(), SW_SHOWNORMAL);
+                  WorkingFolderOf(InstallPath).c_str(), SW_SHOWNORMAL);
 }
 
 }  // namespace
@@ -63,12 +74,26 @@ void RunUpdate(UpdateInteraction& ui) {
 
     InstallPath.clear();
     LocateInstallation();
-    if (InstallPath.empty()) ui.AskForFolder();
+    if (ui.Ending()) return;
+    if (InstallPath.empty()) {
+        ui.AskForFolder();
+        if (ui.Ending()) return;
+        // No folder: copying into the current drive's root would spill files and erase the
+        // record of the installation.
+        if (IsBlank(InstallPath)) {
+            ui.CloseStatus();
+            ui.ReportNoFolderGiven();
+            return;
+        }
+    }
 
-    for (const CopyStep& step : kCopyPlan) RunCopyStep(ui, step);
+    for (const CopyStep& step : kCopyPlan) {
+        if (!RunCopyStep(ui, step)) return;
+    }
+    if (ui.Ending()) return;
     SaveInstallPath(InstallPath);
     ui.CloseStatus();
 
-    if (ui.ConfirmLaunch() == kConfirmCancelled) return;
+    if (ui.ConfirmLaunch() == kConfirmCancelled || ui.Ending()) return;
     LaunchProduct(ui.MainWindow());
 }

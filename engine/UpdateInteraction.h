@@ -16,8 +16,12 @@ public:
     virtual void CloseStatus() = 0;
     // Asks for the installation folder modally; afterwards InstallPath holds the typed text.
     virtual void AskForFolder() = 0;
+    // Tells the user that no folder was given and that nothing was changed.
+    virtual void ReportNoFolderGiven() = 0;
     // Shows the completion dialog modally: 1 for OK, 2 for Cancel.
     virtual int ConfirmLaunch() = 0;
+    // True once the program is ending; the update then stops before its next step.
+    virtual bool Ending() = 0;
     // The main window, owner of the product's launch.
     virtual HWND MainWindow() = 0;
 

@@ -2,6 +2,8 @@
 
 #include <objbase.h>
 
+#include <algorithm>
+
 #include "platform/ErrorBox.h"
 #include "platform/Form.h"
 
@@ -11,6 +13,8 @@ namespace {
 
 const wchar_t kApplicationClass[] = L"TApplication";
 const wchar_t kIconName[] = L"MAINICON";
+// Posted to the application window when it turns active, to hand activation on.
+constexpr UINT kActivateLastForm = WM_APP + 1;
 
 std::wstring ProgramFile() {
     wchar_t path[MAX_PATH] = {};
@@ -22,6 +26,10 @@ bool IsDialogKey(const MSG& message) {
     if (message.message != WM_KEYDOWN) return false;
     return message.wParam == VK_TAB || message.wParam == VK_RETURN || message.wParam == VK_ESCAPE;
 }
+
+bool IsKeyDown(UINT message) { return message == WM_KEYDOWN || message == WM_SYSKEYDOWN; }
+bool IsKeyUp(UINT message) { return message == WM_KEYUP || message == WM_SYSKEYUP; }
+bool IsRepeat(const MSG& message) { return (message.lParam & (1 << 30)) != 0; }
 
 }  // namespace
 
@@ -76,7 +84,11 @@ void Application::Run() {
 
 void Application::ShowApplicationWindow() { ShowWindow(window_, SW_SHOWNOACTIVATE); }
 
+// The controls are members of the forms: every window goes before any form object, so that no
+// message of a window's last moments reaches a control that is gone.
 void Application::DestroyForms() {
+    for (auto form = forms_.rbegin(); form != forms_.rend(); ++form) (*form)->DestroyHandle();
+    lastActive_ = nullptr;
     while (!forms_.empty()) forms_.pop_back();
 }
 
@@ -92,11 +104,50 @@ bool Application::ProcessMessage() {
         terminated_ = true;
         return false;
     }
-    if (!PreTranslateKey(message)) {
+    if (!SwallowHeldKey(message) && !PreTranslateKey(message)) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
     return true;
+}
+
+bool Application::Ending() {
+    MSG message;
+    while (TakeMessage(message, WM_CLOSE, WM_CLOSE)) DispatchMessageW(&message);
+    return terminated_ || sessionEnding_;
+}
+
+void Application::DropPendingInput() {
+    MSG message;
+    while (TakeMessage(message, WM_KEYFIRST, WM_KEYLAST)) {
+        const auto held = std::find(heldKeys_.begin(), heldKeys_.end(), message.wParam);
+        if (IsKeyDown(message.message) && held == heldKeys_.end())
+            heldKeys_.push_back(message.wParam);
+        if (IsKeyUp(message.message) && held != heldKeys_.end()) heldKeys_.erase(held);
+    }
+    while (TakeMessage(message, WM_MOUSEFIRST, WM_MOUSELAST)) {
+    }
+    while (TakeMessage(message, WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK)) {
+    }
+}
+
+// A quit comes whatever the range asks for: it is noted and left for the loop it is meant for.
+bool Application::TakeMessage(MSG& message, UINT first, UINT last) {
+    if (!PeekMessageW(&message, nullptr, first, last, PM_REMOVE)) return false;
+    if (message.message != WM_QUIT) return true;
+    terminated_ = true;
+    PostQuitMessage(static_cast<int>(message.wParam));
+    return false;
+}
+
+// The repeats of a key held down since the busy time are not taken; a new press is.
+bool Application::SwallowHeldKey(const MSG& message) {
+    if (!IsKeyDown(message.message) && !IsKeyUp(message.message)) return false;
+    const auto held = std::find(heldKeys_.begin(), heldKeys_.end(), message.wParam);
+    if (held == heldKeys_.end()) return false;
+    if (IsKeyDown(message.message) && IsRepeat(message)) return true;
+    heldKeys_.erase(held);
+    return false;
 }
 
 // Tab, Enter and Escape go to the form of the focused window before the control sees them.
@@ -141,6 +192,32 @@ void Application::ActivateTopForm() const {
     }
 }
 
+void Application::ActivateLastForm() const {
+    if (GetActiveWindow() != window_) return;
+    for (const auto& form : forms_) {
+        if (form->IsModal() && IsWindowVisible(form->Handle())) {
+            SetActiveWindow(form->Handle());
+            return;
+        }
+    }
+    if (lastActive_ && IsWindowVisible(lastActive_->Handle()) &&
+        IsWindowEnabled(lastActive_->Handle())) {
+        SetActiveWindow(lastActive_->Handle());
+        return;
+    }
+    ActivateTopForm();
+}
+
+LRESULT Application::SessionMessage(UINT message, WPARAM wParam) {
+    if (message == WM_QUERYENDSESSION) {
+        sessionEnding_ = true;
+        return TRUE;
+    }
+    sessionEnding_ = wParam != 0;
+    if (wParam) Terminate();
+    return 0;
+}
+
 void Application::ShowException(const std::exception& error) {
     const HWND active = GetActiveWindow();
     const std::vector<HWND> disabled = DisableFormsExcept(nullptr);
@@ -154,10 +231,21 @@ void Application::ShowException(const std::exception& error) {
 }
 
 LRESULT CALLBACK Application::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CLOSE) {
-        // Closing the task-bar button closes the main form.
-        if (Form* main = App().MainForm()) main->Close();
-        return 0;
+    switch (message) {
+        case WM_CLOSE:
+            // Closing the task-bar button closes the main form.
+            if (Form* main = App().MainForm()) main->Close();
+            return 0;
+        case WM_ACTIVATE:
+            // The task bar or Alt+Tab activates this window; the user means the form.
+            if (LOWORD(wParam) != WA_INACTIVE) PostMessageW(window, kActivateLastForm, 0, 0);
+            break;
+        case kActivateLastForm:
+            App().ActivateLastForm();
+            return 0;
+        case WM_QUERYENDSESSION:
+        case WM_ENDSESSION:
+            return App().SessionMessage(message, wParam);
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }

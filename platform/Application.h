@@ -38,6 +38,16 @@ public:
     // Reads and dispatches one message; false once the loop is to end.
     bool ProcessMessage();
 
+    // True once the program is ending: its main form or application window closed, a quit
+    // met, or the session ending. For a thread that is busy outside any message loop: it lets
+    // in what other threads have sent and takes the posted close requests, which it would
+    // otherwise meet only in its next loop.
+    bool Ending();
+    // Throws away the keys and clicks that came while the thread was busy, so that none of
+    // them answers a window opened afterwards; a key still held from then is not taken until
+    // it is pressed anew.
+    void DropPendingInput();
+
     // Runs an event handler; an error escaping it is reported in the error box.
     template <class Handler>
     void RunHandler(Handler&& handler) {
@@ -60,13 +70,22 @@ public:
     static void EnableWindows(const std::vector<HWND>& windows);
     // Activates the modal form if one is up, else the main form, when it can take input.
     void ActivateTopForm() const;
+    // The form the application window hands activation to when the task bar or Alt+Tab
+    // activates it.
+    void FormActivated(Form& form) { lastActive_ = &form; }
+    // WM_QUERYENDSESSION and WM_ENDSESSION, which each of the program's windows gets: from the
+    // query on the program counts as ending; if the session goes on after all, so does it.
+    LRESULT SessionMessage(UINT message, WPARAM wParam);
 
 private:
     void AddForm(std::unique_ptr<Form> form);
     void CreateApplicationWindow();
     void ShowApplicationWindow();
     void DestroyForms();
+    void ActivateLastForm() const;
     bool PreTranslateKey(const MSG& message) const;
+    bool SwallowHeldKey(const MSG& message);
+    bool TakeMessage(MSG& message, UINT first, UINT last);
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     HINSTANCE instance_ = nullptr;
@@ -74,6 +93,9 @@ private:
     std::wstring title_;
     bool comInitialized_ = false;
     bool terminated_ = false;
+    bool sessionEnding_ = false;
+    std::vector<WPARAM> heldKeys_;
+    Form* lastActive_ = nullptr;
     std::vector<std::unique_ptr<Form>> forms_;
 };
 

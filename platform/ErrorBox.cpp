@@ -22,8 +22,10 @@ void ShowErrorBox(HWND owner, const std::string& text, const std::wstring& capti
     // The box's layout follows the language its template is taken in: under a Hebrew user
     // interface that would mirror it, so ask for the neutral English one.
     const WORD leftToRightLanguage = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
-    MessageBoxExW(owner, FromWindows1255(WithClosingFullStop(text)).c_str(), caption.c_str(),
-                  MB_OK | MB_ICONSTOP, leftToRightLanguage);
+    const std::wstring shown = FromWindows1255(WithClosingFullStop(text));
+    const UINT style = MB_OK | MB_ICONSTOP;
+    if (!MessageBoxExW(owner, shown.c_str(), caption.c_str(), style, leftToRightLanguage))
+        MessageBoxW(owner, shown.c_str(), caption.c_str(), style);
 }
 
 }  // namespace platform

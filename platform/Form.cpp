@@ -29,8 +29,12 @@ bool KeyIsDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 Form::Form(const FormLayout& layout) : layout_(layout) {}
 
 Form::~Form() {
-    if (window_) DestroyWindow(window_);
+    DestroyHandle();
     if (font_) DeleteObject(font_);
+}
+
+void Form::DestroyHandle() {
+    if (window_) DestroyWindow(window_);
 }
 
 void Form::Register(Control& control) { registered_.push_back(&control); }
@@ -96,10 +100,13 @@ void Form::PlaceAtFirstShow() {
     RECT frame;
     GetWindowRect(window_, &frame);
     const bool desktop = layout_.position == FormPosition::DesktopCenter;
+    // The desktop spans every monitor and may begin left of or above the main one.
+    const int left = desktop ? GetSystemMetrics(SM_XVIRTUALSCREEN) : 0;
+    const int top = desktop ? GetSystemMetrics(SM_YVIRTUALSCREEN) : 0;
     const int width = GetSystemMetrics(desktop ? SM_CXVIRTUALSCREEN : SM_CXSCREEN);
     const int height = GetSystemMetrics(desktop ? SM_CYVIRTUALSCREEN : SM_CYSCREEN);
-    SetWindowPos(window_, nullptr, CentredOrigin(width, frame.right - frame.left),
-                 CentredOrigin(height, frame.bottom - frame.top), 0, 0,
+    SetWindowPos(window_, nullptr, left + CentredOrigin(width, frame.right - frame.left),
+                 top + CentredOrigin(height, frame.bottom - frame.top), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -303,6 +310,7 @@ LRESULT Form::Message(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_ACTIVATE:
             if (LOWORD(wParam) != WA_INACTIVE) {
+                App().FormActivated(*this);
                 RestoreFocus();
                 return 0;
             }
@@ -310,6 +318,9 @@ LRESULT Form::Message(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             Close();
             return 0;
+        case WM_QUERYENDSESSION:
+        case WM_ENDSESSION:
+            return App().SessionMessage(message, wParam);
         case WM_NCDESTROY:
             window_ = nullptr;
             break;

@@ -23,6 +23,8 @@ public:
 
     // Creates the window, owned by the application window, and its controls in table order.
     void Create(HWND owner);
+    // Destroys the window and its controls' windows while the controls still exist.
+    void DestroyHandle();
 
     HWND Handle() const { return window_; }
     const FormLayout& Layout() const { return layout_; }

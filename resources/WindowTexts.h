@@ -34,6 +34,11 @@ constexpr const char kOkDlgCaption[] = "\xf1\xe9\xe5\xed \xe4\xfa\xf7\xf0\xe4";
 // "OK"
 constexpr const char kOkCaption[] = "\xe0\xe9\xf9\xe5\xf8";
 
+// "No folder was given. Nothing was changed."
+constexpr const char kNoFolderGiven[] =
+    "\xec\xe0 \xf6\xe5\xe9\xf0\xe4 \xee\xe7\xe9\xf6\xe4. \xec\xe0 \xe1\xe5\xf6\xf2 \xeb\xec "
+    "\xf9\xe9\xf0\xe5\xe9.";
+
 // The completion dialog's instructions, one entry a line.
 constexpr const char* const kCompletionMemoLines[] = {
     "\xfa\xe5\xeb\xf0\xe9\xfa \xe4\xe4\xfa\xf7\xf0\xe4 \xf1\xe9\xe9\xee\xe4 \xe0\xfa "

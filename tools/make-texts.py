@@ -19,6 +19,7 @@ TEXTS = [
     ("kCloseCaption", "סגור", "Close"),
     ("kOkDlgCaption", "סיום התקנה", "Installation finished"),
     ("kOkCaption", "אישור", "OK"),
+    ("kNoFolderGiven", "לא צוינה מחיצה. לא בוצע כל שינוי.", "No folder was given. Nothing was changed."),
 ]
 
 MEMO_LINES = [

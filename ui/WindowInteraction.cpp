@@ -1,5 +1,8 @@
 #include "ui/WindowInteraction.h"
 
+#include "platform/Application.h"
+#include "platform/NoticeBox.h"
+#include "resources/WindowTexts.h"
 #include "ui/FormStatus_un.h"
 #include "ui/OKBottomDlg_un.h"
 #include "ui/getdir_un.h"
@@ -19,8 +22,21 @@ void WindowInteraction::ShowStatus() {
 
 void WindowInteraction::CloseStatus() { FormStatus->Close(); }
 
-void WindowInteraction::AskForFolder() { getdirform->ShowModal(); }
+// Keys pressed while the update was busy are not meant for the window that opens now.
+void WindowInteraction::AskForFolder() {
+    platform::App().DropPendingInput();
+    getdirform->ShowModal();
+}
 
-int WindowInteraction::ConfirmLaunch() { return OKBottomDlg->ShowModal(); }
+void WindowInteraction::ReportNoFolderGiven() {
+    platform::ShowNoticeBox(form1->Handle(), kNoFolderGiven, platform::App().Title());
+}
+
+int WindowInteraction::ConfirmLaunch() {
+    platform::App().DropPendingInput();
+    return OKBottomDlg->ShowModal();
+}
+
+bool WindowInteraction::Ending() { return platform::App().Ending(); }
 
 HWND WindowInteraction::MainWindow() { return form1->Handle(); }

@@ -9,6 +9,8 @@ public:
     void ShowStatus() override;
     void CloseStatus() override;
     void AskForFolder() override;
+    void ReportNoFolderGiven() override;
     int ConfirmLaunch() override;
+    bool Ending() override;
     HWND MainWindow() override;
 };

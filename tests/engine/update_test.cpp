@@ -38,25 +38,35 @@ public:
     std::string typedFolder;
     int confirmResult = 1;
     std::function<void(const std::string&)> onStatus;  // runs as each status text is shown
+    std::string endingFrom;  // the call from which on the program is ending; empty: never
 
     void SetStatusText(const std::string& text) override {
-        calls.push_back("status " + text);
+        Record("status " + text);
         if (onStatus) onStatus(text);
     }
-    void ShowStatus() override { calls.push_back("show"); }
-    void CloseStatus() override { calls.push_back("close"); }
+    void ShowStatus() override { Record("show"); }
+    void CloseStatus() override { Record("close"); }
     void AskForFolder() override {
-        calls.push_back("ask");
+        Record("ask");
         InstallPath = typedFolder;
     }
+    void ReportNoFolderGiven() override { Record("no folder"); }
     int ConfirmLaunch() override {
-        calls.push_back("confirm");
+        Record("confirm");
         return confirmResult;
     }
+    bool Ending() override { return ending_; }
     HWND MainWindow() override {
-        calls.push_back("owner");
+        Record("owner");
         return nullptr;
     }
+
+private:
+    void Record(const std::string& call) {
+        calls.push_back(call);
+        if (call == endingFrom) ending_ = true;
+    }
+    bool ending_ = false;
 };
 
 std::vector<std::string> StatusCalls(std::initializer_list<const char*> texts) {
@@ -163,7 +173,10 @@ TEST_F(RunUpdateTest, EachStatusTextIsShownBeforeItsStep) {
                                         "++++----", "+++++---", "++++++--", "+++++++-"}));
 }
 
-TEST_F(RunUpdateTest, InstallationInADriveRoot) {
+TEST_F(RunUpdateTest, InstallationInADriveRootStartsInThatRoot) {
+    // The update runs from a folder of the same drive: "c:" alone would name that folder.
+    for (const char* name : kUpdateFiles) PlaceFile("c:\\upd\\"s + name, ContentOf(name));
+    ASSERT_TRUE(SetCurrentDirectoryA("c:\\upd"));
     InstallProduct("c:");
 
     RunUpdate(ui);
@@ -174,7 +187,6 @@ TEST_F(RunUpdateTest, InstallationInADriveRoot) {
     const auto launch = Launch("c:");
     ASSERT_TRUE(launch);
     EXPECT_EQ(launch->substr(0, launch->find('\n')), "\"c:\\qmx.exe\"  -w 30 -k 10");
-    // "c:" names the drive's current folder, its root here.
     EXPECT_STRCASEEQ(launch->substr(launch->find('\n') + 1).c_str(), "c:\\\n");
 }
 
@@ -208,26 +220,6 @@ TEST_F(RunUpdateTest, TypedTrailingBackslashDoublesInEveryPath) {
     const auto launch = Launch("f:\\typed");
     ASSERT_TRUE(launch);
     EXPECT_EQ(launch->substr(0, launch->find('\n')), "\"f:\\typed\\\\qmx.exe\"  -w 30 -k 10");
-}
-
-TEST_F(RunUpdateTest, EmptyTypedFolderUsesTheRootOfTheCurrentDrive) {
-    InstallProduct("g:");
-    testfiles::SetMarks("g:\\qmx.exe", FILE_ATTRIBUTE_NORMAL);
-    // Found by the search otherwise: g: holds it in its root. Name it otherwise and back.
-    ASSERT_TRUE(MoveFileA("g:\\qmx.exe", "g:\\qmx.bin"));
-    ui.typedFolder = "";
-    ui.onStatus = [](const std::string& text) {
-        if (text == kCopyingSystemFile1) MoveFileA("g:\\qmx.bin", "g:\\qmx.exe");
-    };
-
-    RunUpdate(ui);
-
-    EXPECT_EQ(InstallPath, "");
-    ExpectCopied(TargetsFor("g:", kDesktop));
-    EXPECT_EQ(RecordedPath(), "\0"s);
-    const auto launch = Launch("g:");
-    ASSERT_TRUE(launch);
-    EXPECT_EQ(launch->substr(0, launch->find('\n')), "\"\\qmx.exe\"  -w 30 -k 10");
 }
 
 TEST_F(RunUpdateTest, MissingDesktopValuePutsTheLauncherInTheCurrentDriveRoot) {
@@ -297,6 +289,92 @@ TEST_F(RunUpdateTest, TypedFolderThatDoesNotExistStillRecordsAndConfirms) {
     EXPECT_EQ(RecordedPath(), "f:\\nowhere\0"s);
     EXPECT_EQ(ui.calls.back(), "owner");  // the launch fails quietly
 }
+
+// A folder entry left empty or blank ends the update before anything is changed.
+class BlankEntryTest : public RunUpdateTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(BlankEntryTest, ChangesNothingAndSaysSo) {
+    testregistry::SetValue(HKEY_CURRENT_CONFIG, kInstallation, "path", REG_SZ, "d:\\old\\place\0"s);
+    // Would be started from the current drive's root if the update went on.
+    InstallProduct("g:");
+    ASSERT_TRUE(MoveFileA("g:\\qmx.exe", "g:\\qmx.bin"));
+    ui.typedFolder = GetParam();
+    ui.onStatus = [](const std::string& text) {
+        if (text == kCopyingSystemFile1) MoveFileA("g:\\qmx.bin", "g:\\qmx.exe");
+    };
+
+    RunUpdate(ui);
+
+    EXPECT_EQ(ui.calls, Join({StatusCalls({kLocateText}), {"show", "ask", "close", "no folder"}}));
+    for (const std::string& target : TargetsFor("g:", kDesktop))
+        EXPECT_EQ(ReadFile(target), std::nullopt) << target;
+    EXPECT_EQ(RecordedPath(), "d:\\old\\place\0"s);
+    EXPECT_EQ(testfiles::WaitForFile("g:\\launch.txt", 1000), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, BlankEntryTest, testing::Values("", " ", "   "),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return "Blanks" + std::to_string(std::string(info.param).size());
+                         });
+
+TEST_F(RunUpdateTest, FolderWithBlanksAroundIsTakenAsItStands) {
+    InstallProduct("f:\\hidden\\sys");
+    testfiles::SetMarks("f:\\hidden", FILE_ATTRIBUTE_HIDDEN);
+    ui.typedFolder = " f:\\hidden\\sys";
+
+    RunUpdate(ui);
+
+    EXPECT_EQ(RecordedPath(), " f:\\hidden\\sys\0"s);
+    EXPECT_EQ(ui.calls.back(), "owner");
+}
+
+// The program ending while the update runs stops the update before its next step.
+struct EndingCase {
+    const char* name;
+    std::string endingFrom;  // the call after which the program is ending
+    const char* typed;       // into the folder entry
+    int stepsCopied;
+};
+
+void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
+
+const char kTypedFolder[] = "f:\\hidden\\sys";
+
+const EndingCase kEndingCases[] = {
+    {"DuringTheSearch", "show", "", 0},
+    // The entry closes with the program, empty: that is no answer to report.
+    {"DuringFolderEntry", "ask", "", 0},
+    {"BeforeStep1", "status "s + kCopyingSystemFile1, kTypedFolder, 0},
+    {"BeforeStep3", "status "s + kCopyingSystemFile3, kTypedFolder, 2},
+    {"BeforeStep5", "status "s + kCopyingSystemFile5, kTypedFolder, 4},
+    {"BeforeStep8", "status "s + kCopyingLauncher, kTypedFolder, 7},
+    {"InTheCompletionDialog", "confirm", kTypedFolder, 8},
+};
+
+class RunUpdateEndingTest : public RunUpdateTest, public testing::WithParamInterface<EndingCase> {};
+
+TEST_P(RunUpdateEndingTest, StopsBeforeTheNextStep) {
+    const EndingCase& c = GetParam();
+    testregistry::SetValue(HKEY_CURRENT_CONFIG, kInstallation, "path", REG_SZ, "d:\\old\\place\0"s);
+    InstallProduct(kTypedFolder);
+    testfiles::SetMarks("f:\\hidden", FILE_ATTRIBUTE_HIDDEN);
+    ui.typedFolder = c.typed;
+    ui.endingFrom = c.endingFrom;
+
+    RunUpdate(ui);
+
+    EXPECT_EQ(ui.calls.back(), c.endingFrom) << "nothing more was asked of the windows";
+    const std::vector<std::string> targets = TargetsFor(kTypedFolder, kDesktop);
+    for (int step = 0; step < 8; ++step)
+        EXPECT_EQ(ReadFile(targets[step]).has_value(), step < c.stepsCopied) << targets[step];
+    EXPECT_EQ(RecordedPath(), c.stepsCopied == 8 ? kTypedFolder + "\0"s : "d:\\old\\place\0"s);
+    EXPECT_EQ(testfiles::WaitForFile(kTypedFolder + "\\launch.txt"s, 1000), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramEnding, RunUpdateEndingTest, testing::ValuesIn(kEndingCases),
+                         [](const testing::TestParamInfo<EndingCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A registry failure ends the update where it happens.
 struct FailureCase {

@@ -25,6 +25,9 @@ inline const wchar_t kFolderCaption[] = L"עדכון מערכת";
 inline const wchar_t kFolderPrompt[] = L"ציין את המחיצה בה מותקנת מערכת סקורל:";
 inline const wchar_t kClose[] = L"סגור";
 
+// The box for a folder entry left empty.
+inline const wchar_t kNoFolderGiven[] = L"לא צוינה מחיצה. לא בוצע כל שינוי.";
+
 // OKBottomDlg
 inline const wchar_t kCompletionCaption[] = L"סיום התקנה";
 inline const wchar_t kOk[] = L"אישור";

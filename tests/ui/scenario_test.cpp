@@ -47,8 +47,6 @@ const Scenario kScenarios[] = {
      "\"g:\\hidden\\sys\\qmx.exe\"  -w 30 -k 10"},
     {"FolderTypedWithTrailingBackslash", kTyped, true, "g:\\hidden\\sys\\", Answer::Ok, 1,
      Fault::None, kTyped, "g:\\hidden\\sys\\", "\"g:\\hidden\\sys\\\\qmx.exe\"  -w 30 -k 10"},
-    // The root of the update folder's drive; no product there to start.
-    {"EmptyEntry", nullptr, false, "", Answer::Ok, 1, Fault::None, "d:", "", nullptr},
     {"EscapeInTheCompletionDialog", scene::kInstallation, false, nullptr, Answer::Escape, 1,
      Fault::None, scene::kInstallation, scene::kInstallation, nullptr},
     {"CancelInTheCompletionDialog", scene::kInstallation, false, nullptr, Answer::CancelButton, 1,

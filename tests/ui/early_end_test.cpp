@@ -1,0 +1,272 @@
+// An update that cannot go on as the user meant: the program ends while it runs (closed from the
+// task bar, or the session ends), or the folder entry is left empty. Nothing more is copied, the
+// installation record made earlier stays, nothing lands in a drive's root and nothing starts.
+// Also: keys of the busy time answer no window, the task bar gives the focus back to the window
+// that had it, and a product in the root of c: starts in that root.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "resources/ControlIds.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestRegistry.h"
+#include "tests/ui/ExpectedTexts.h"
+#include "tests/ui/support/HeldPipe.h"
+#include "tests/ui/support/Keyboard.h"
+#include "tests/ui/support/Screen.h"
+#include "tests/ui/support/UpdateScene.h"
+#include "tests/ui/support/WindowTest.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+const wchar_t kApplicationClass[] = L"TApplication";
+const char kEarlierRecord[] = "d:\\old\\place";
+// The copies' installation targets are the pipes \\.\pipe\NAME when this is typed.
+const char kPipeFolder[] = "\\\\.\\pipe";
+const char* const kCopiedNames[] = {"hh", "h", "qq", "qmx.pif", "q", "reportd.exe", "skorel.exe"};
+constexpr int kMessageBoxText = 0xFFFF;
+// Larger than a pipe takes without a reader: the copy stands in its writes.
+constexpr size_t kHeldSourceSize = 256 * 1024;
+
+void RecordEarlierInstallation() {
+    testregistry::SetValue(HKEY_CURRENT_CONFIG, testregistry::kInstallation, "path", REG_SZ,
+                           kEarlierRecord + "\0"s);
+}
+
+// Nothing of the update landed anywhere and the earlier record is as it was.
+void ExpectNothingChanged() {
+    for (const char* name : kCopiedNames) {
+        for (const char* root : {"c:\\", "d:\\"})
+            EXPECT_FALSE(testfiles::ReadFile(root + std::string(name))) << root << name;
+    }
+    EXPECT_FALSE(testfiles::ReadFile("c:\\mark.ico"));
+    EXPECT_FALSE(testfiles::ReadFile(scene::kDesktop + "\\skorel.exe"s));
+    EXPECT_EQ(scene::RecordedInstallPath(), kEarlierRecord);
+}
+
+class EarlyEndTest : public WindowTest {
+protected:
+    HWND ApplicationWindow() const {
+        HWND window = program_->FindWindowOfClass(kApplicationClass);
+        EXPECT_TRUE(window) << "no task-bar window";
+        return window;
+    }
+    // Runs the update up to the folder entry, types the folder and closes the entry.
+    void EnterFolder(const char* folder) {
+        ASSERT_TRUE(InstallUntil(kFolderClass));
+        if (*folder) keyboard::Type(folder);
+        keyboard::Press("Tab Return");
+    }
+};
+
+// The task bar's Close and Task Manager's End Task.
+void CloseFromTheTaskBar(HWND application) { PostMessageW(application, WM_CLOSE, 0, 0); }
+
+// Sent without waiting: a busy program answers when it next looks at its queue.
+void EndTheSession(HWND application) {
+    SendNotifyMessageW(application, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+    SendNotifyMessageW(application, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+}
+
+enum class Moment { FolderEntry, HeldCopy };
+
+struct EndingCase {
+    const char* name;
+    Moment moment;
+    void (*end)(HWND application);
+};
+
+void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
+
+const EndingCase kEndings[] = {
+    {"ClosedFromTheTaskBarDuringFolderEntry", Moment::FolderEntry, CloseFromTheTaskBar},
+    {"ClosedFromTheTaskBarDuringACopy", Moment::HeldCopy, CloseFromTheTaskBar},
+    {"SessionEndsDuringFolderEntry", Moment::FolderEntry, EndTheSession},
+    {"SessionEndsDuringACopy", Moment::HeldCopy, EndTheSession},
+};
+
+class UpdateEnding : public EarlyEndTest, public testing::WithParamInterface<EndingCase> {};
+
+TEST_P(UpdateEnding, StopsBeforeTheNextStep) {
+    const EndingCase& c = GetParam();
+    RecordEarlierInstallation();
+    std::vector<std::unique_ptr<HeldPipe>> pipes;
+    if (c.moment == Moment::HeldCopy) {
+        scene::PlaceUpdateFiles(kHeldSourceSize);
+        scene::SetDesktopFolder(kPipeFolder);
+        // The first copy is held; the second is there to tell whether it began. The copies
+        // run in order: once the program has gone, none after the second can have begun.
+        for (const char* name : {"hh", "h"}) pipes.push_back(std::make_unique<HeldPipe>(name));
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectNothingChanged());
+    StartProgram();
+    ASSERT_TRUE(main_);
+
+    if (c.moment == Moment::FolderEntry) {
+        // The entry is left empty, as it is when the program goes.
+        ASSERT_TRUE(InstallUntil(kFolderClass));
+        c.end(ApplicationWindow());
+    } else {
+        ASSERT_NO_FATAL_FAILURE(EnterFolder(kPipeFolder));
+        ASSERT_TRUE(WaitUntil([&] { return pipes[0]->Opened(); }, 15000)) << "copy 1 never began";
+        c.end(ApplicationWindow());
+        Sleep(300);
+        pipes[0]->Release();
+    }
+
+    EXPECT_TRUE(program_->WaitForExit()) << "the program goes on";
+    if (!pipes.empty()) {
+        EXPECT_FALSE(pipes[1]->Opened()) << "a copy began after the end";
+    }
+    ExpectNothingChanged();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, UpdateEnding, testing::ValuesIn(kEndings),
+                         [](const testing::TestParamInfo<EndingCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct BlankEntry {
+    const char* name;
+    const char* typed;
+};
+
+void PrintTo(const BlankEntry& b, std::ostream* out) { *out << b.name; }
+
+const BlankEntry kBlankEntries[] = {{"NothingTyped", ""}, {"OnlyBlanks", "   "}};
+
+class NoFolderGiven : public EarlyEndTest, public testing::WithParamInterface<BlankEntry> {};
+
+TEST_P(NoFolderGiven, ChangesNothingSaysSoAndInstallAsksAgain) {
+    RecordEarlierInstallation();
+    StartProgram();
+    ASSERT_TRUE(main_);
+    ASSERT_NO_FATAL_FAILURE(EnterFolder(GetParam().typed));
+
+    HWND box = ActiveWindowOfClass(kMessageBoxClass);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(TextOf(GetDlgItem(box, kMessageBoxText)), expected::kNoFolderGiven);
+    EXPECT_FALSE(IsWindowVisible(program_->FindWindowOfClass(kStatusClass)));
+    screen::KeepScreenshot("no-folder-" + std::string(GetParam().name));
+    keyboard::Press("Return");
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000));
+    EXPECT_TRUE(program_->WaitForActive(main_));
+    ExpectNothingChanged();
+
+    EXPECT_TRUE(InstallUntil(kFolderClass)) << "Install asks again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, NoFolderGiven, testing::ValuesIn(kBlankEntries),
+                         [](const testing::TestParamInfo<BlankEntry>& info) {
+                             return std::string(info.param.name);
+                         });
+
+using BusyInput = EarlyEndTest;
+
+TEST_F(BusyInput, EnterTypedDuringACopyDoesNotConfirmTheCompletionDialog) {
+    scene::PlaceUpdateFiles(kHeldSourceSize);
+    HeldPipe firstCopy("hh");
+    StartProgram();
+    ASSERT_TRUE(main_);
+    ASSERT_NO_FATAL_FAILURE(EnterFolder(kPipeFolder));
+    ASSERT_TRUE(WaitUntil([&] { return firstCopy.Opened(); }, 15000)) << "copy 1 never began";
+
+    keyboard::Press("Return");
+    Sleep(300);
+    firstCopy.Release();
+
+    HWND dialog = ActiveWindowOfClass(kCompletionClass);
+    ASSERT_TRUE(dialog);
+    Sleep(1000);
+    EXPECT_TRUE(IsWindowVisible(dialog)) << "the early Enter confirmed the dialog";
+    EXPECT_TRUE(HasFocus(dialog, IDC_OK_OKBTN));
+    keyboard::Press("Escape");
+    EXPECT_TRUE(program_->WaitForHidden(kCompletionClass));
+}
+
+struct ActivationCase {
+    const char* name;
+    const wchar_t* formClass;  // the form that has the focus when the task bar is used
+    int focused;               // its control that has the focus, after a Tab
+};
+
+void PrintTo(const ActivationCase& a, std::ostream* out) { *out << a.name; }
+
+const ActivationCase kActivations[] = {
+    {"MainWindow", kMainClass, IDC_MAIN_BUTTON2},
+    {"FolderEntry", kFolderClass, IDC_GETDIR_BITBTN1},
+};
+
+// A window of another program, which the user was in before coming back.
+class OtherProgramWindow {
+public:
+    OtherProgramWindow()
+        : window_(CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0,
+                                  120, 40, nullptr, nullptr, nullptr, nullptr)) {}
+    ~OtherProgramWindow() { DestroyWindow(window_); }
+    OtherProgramWindow(const OtherProgramWindow&) = delete;
+    OtherProgramWindow& operator=(const OtherProgramWindow&) = delete;
+    HWND Handle() const { return window_; }
+
+private:
+    HWND window_;
+};
+
+class TaskbarActivation : public EarlyEndTest,
+                          public testing::WithParamInterface<ActivationCase> {};
+
+TEST_P(TaskbarActivation, GivesTheFocusBackToTheWindowThatHadIt) {
+    const ActivationCase& a = GetParam();
+    StartProgram();
+    ASSERT_TRUE(main_);
+    HWND form = a.formClass == kMainClass ? main_ : InstallUntil(a.formClass);
+    ASSERT_TRUE(form);
+    keyboard::Press("Tab");
+    ASSERT_TRUE(HasFocus(form, a.focused));
+
+    OtherProgramWindow other;
+    ASSERT_TRUE(other.Handle());
+    SetForegroundWindow(other.Handle());
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == other.Handle(); }, 5000));
+    // What the task-bar button and Alt+Tab do: activate the window that carries the button.
+    SetForegroundWindow(ApplicationWindow());
+
+    EXPECT_TRUE(program_->WaitForActive(form)) << "active: " << ClassOf(GetForegroundWindow());
+    EXPECT_TRUE(HasFocus(form, a.focused));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachForm, TaskbarActivation, testing::ValuesIn(kActivations),
+                         [](const testing::TestParamInfo<ActivationCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+using RootInstallation = EarlyEndTest;
+
+TEST_F(RootInstallation, ProductInTheRootOfCStartsInThatRoot) {
+    // The update runs from a folder of the same drive: "c:" alone would name that folder.
+    const std::string updateFolder = "c:\\upd";
+    for (const char* name :
+         {"hh", "h", "qq", "qmx.pif", "mark.ico", "q", "reportd.exe", "skorel.exe"})
+        testfiles::PlaceFile(updateFolder + "\\" + name, "u");
+    scene::InstallProduct("c:");
+    program_ = std::make_unique<RunningUpdate>(updateFolder);
+    ASSERT_TRUE(program_->Started());
+    main_ = ActiveWindowOfClass(kMainClass);
+    ASSERT_TRUE(main_);
+
+    ASSERT_TRUE(InstallUntil(kCompletionClass));
+    keyboard::Press("Return");
+
+    const auto launch = testfiles::WaitForFile("c:\\launch.txt");
+    ASSERT_TRUE(launch) << "not started";
+    EXPECT_EQ(launch->substr(0, launch->find('\n')), "\"c:\\qmx.exe\"  -w 30 -k 10");
+    EXPECT_STRCASEEQ(launch->substr(launch->find('\n') + 1).c_str(), "c:\\\n");
+    EXPECT_EQ(scene::RecordedInstallPath(), "c:");
+    EXPECT_TRUE(testfiles::ReadFile("c:\\hh"));
+}
+
+}  // namespace

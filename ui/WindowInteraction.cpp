@@ -1,5 +1,7 @@
 #include "ui/WindowInteraction.h"
 
+#include "platform/Busy.h"
+#include "ui/FailureBoxes.h"
 #include "ui/FormStatus_un.h"
 #include "ui/OKBottomDlg_un.h"
 #include "ui/getdir_un.h"
@@ -11,7 +13,10 @@ void WindowInteraction::SetStatusText(const std::string& text) {
     FormStatus->Repaint();
 }
 
+WindowInteraction::~WindowInteraction() { platform::EndBusy(); }
+
 void WindowInteraction::ShowStatus() {
+    platform::LookAtQueueWhileBusy();
     FormStatus->Show();
     FormStatus->BringToFront();
     FormStatus->Repaint();
@@ -19,8 +24,26 @@ void WindowInteraction::ShowStatus() {
 
 void WindowInteraction::CloseStatus() { FormStatus->Close(); }
 
-void WindowInteraction::AskForFolder() { getdirform->ShowModal(); }
+void WindowInteraction::AskForFolder() {
+    platform::EndBusy();
+    getdirform->ShowModal();
+}
 
-int WindowInteraction::ConfirmLaunch() { return OKBottomDlg->ShowModal(); }
+int WindowInteraction::ConfirmLaunch() {
+    platform::EndBusy();
+    return OKBottomDlg->ShowModal();
+}
 
 HWND WindowInteraction::MainWindow() { return form1->Handle(); }
+
+CopyAnswer WindowInteraction::CopyFailed(const CopyFailure& failure) {
+    platform::EndBusy();
+    return AskAboutFailedCopy(failure);
+}
+
+void WindowInteraction::LaunchFailed(const std::string& program, int code) {
+    platform::EndBusy();
+    TellFailedLaunch(program, code);
+}
+
+void WindowInteraction::LookAtQueue() { platform::LookAtQueueWhileBusy(); }

@@ -47,7 +47,7 @@ const Scenario kScenarios[] = {
      "\"g:\\hidden\\sys\\qmx.exe\"  -w 30 -k 10"},
     {"FolderTypedWithTrailingBackslash", kTyped, true, "g:\\hidden\\sys\\", Answer::Ok, 1,
      Fault::None, kTyped, "g:\\hidden\\sys\\", "\"g:\\hidden\\sys\\\\qmx.exe\"  -w 30 -k 10"},
-    // The root of the update folder's drive; no product there to start.
+    // The root of the update folder's drive; no product there to start: the launch is told.
     {"EmptyEntry", nullptr, false, "", Answer::Ok, 1, Fault::None, "d:", "", nullptr},
     {"EscapeInTheCompletionDialog", scene::kInstallation, false, nullptr, Answer::Escape, 1,
      Fault::None, scene::kInstallation, scene::kInstallation, nullptr},
@@ -118,10 +118,20 @@ protected:
                 break;
         }
         EXPECT_TRUE(program_->WaitForHidden(kCompletionClass));
+        if (s.answer == Answer::Ok && !s.commandLine) AnswerTheLaunchBox();
         if (s.commandLine) {
             EXPECT_TRUE(testfiles::WaitForFile(LaunchRecordIn(s.product))) << "not started";
         }
         BackToTheMainWindow();
+    }
+
+    // OK with no product to start: the failed launch is told.
+    void AnswerTheLaunchBox() {
+        HWND box = ActiveWindowOfClass(kMessageBoxClass);
+        ASSERT_TRUE(box);
+        EXPECT_NE(TextOf(GetDlgItem(box, kMessageBoxText)).find(L"\\qmx.exe"), std::wstring::npos);
+        keyboard::Press("Return");
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000));
     }
 
     void AnswerTheErrorBox(const Scenario& s) {

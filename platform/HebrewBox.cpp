@@ -1,6 +1,7 @@
 #include "platform/HebrewBox.h"
 
 #include "platform/Application.h"
+#include "platform/Form.h"
 #include "platform/Text1255.h"
 
 namespace platform {
@@ -11,10 +12,19 @@ namespace {
 HHOOK hook = nullptr;
 const std::vector<BoxButton>* namedButtons = nullptr;
 
+// The box's own font need not have Hebrew letters (Wine's, under a non-Hebrew locale, has none):
+// its texts take the windows' font, which has.
+BOOL CALLBACK TakeTheWindowsFont(HWND child, LPARAM font) {
+    SendMessageW(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+    return TRUE;
+}
+
 LRESULT CALLBACK NameButtons(int code, WPARAM wParam, LPARAM lParam) {
     const LRESULT next = CallNextHookEx(hook, code, wParam, lParam);
     if (code == HCBT_ACTIVATE && namedButtons) {
         const HWND box = reinterpret_cast<HWND>(wParam);
+        if (const Form* main = App().MainForm())
+            EnumChildWindows(box, TakeTheWindowsFont, reinterpret_cast<LPARAM>(main->Font()));
         for (const BoxButton& button : *namedButtons)
             SetDlgItemTextW(box, button.id, FromWindows1255(button.text).c_str());
         namedButtons = nullptr;

@@ -49,7 +49,7 @@ bool LeadsBackIntoWalk(const std::string& link, const WalkedFolder& folder) {
     return false;
 }
 
-void SearchWalkedFolder(const WalkedFolder& folder, SearchResult& result) {
+void SearchWalkedFolder(const WalkedFolder& folder, SearchResult& result, unsigned& walked) {
     result.reset();
     // Tested before listing: the product in a folder is found before anything beneath it.
     if (platform::FileExists(folder.path + "\\" + kProductProgram)) {
@@ -57,26 +57,37 @@ void SearchWalkedFolder(const WalkedFolder& folder, SearchResult& result) {
         return;
     }
     platform::FolderListing listing(folder.path + "\\*");
+    if (listing.Opened()) ++walked;
     while (listing.Next()) {
         const WIN32_FIND_DATAA& entry = listing.Entry();
         if (IsDotEntry(entry.cFileName)) continue;
         const std::string path = folder.path + "\\" + entry.cFileName;
         if (IsFolderLink(entry) && LeadsBackIntoWalk(path, folder)) continue;
-        SearchWalkedFolder(WalkedFolder{path, &folder}, result);
+        SearchWalkedFolder(WalkedFolder{path, &folder}, result, walked);
         if (result) return;
     }
 }
 
 }  // namespace
 
-void SearchFolder(const std::string& folder, SearchResult& result) {
-    SearchWalkedFolder(WalkedFolder{folder, nullptr}, result);
+void SearchFolder(const std::string& folder, SearchResult& result, unsigned& foldersWalked) {
+    SearchWalkedFolder(WalkedFolder{folder, nullptr}, result, foldersWalked);
 }
 
-void LocateInstallation() {
+void SearchFolder(const std::string& folder, SearchResult& result) {
+    unsigned walked = 0;
+    SearchFolder(folder, result, walked);
+}
+
+void LocateInstallation(const DriveSearchedHandler& onDriveSearched) {
+    platform::TurnOffNoMediumBoxes();
     for (const char* letter = kDriveLetters; *letter; ++letter) {
+        const std::string drive{*letter, ':'};
         SearchResult result;
-        SearchFolder(std::string{*letter, ':'}, result);
+        unsigned walked = 0;
+        const DWORD start = GetTickCount();
+        SearchFolder(drive, result, walked);
+        if (onDriveSearched) onDriveSearched({drive, GetTickCount() - start, walked, result});
         if (result) InstallPath = *result;
         if (!InstallPath.empty()) return;
     }

@@ -1,4 +1,7 @@
 #pragma once
+#include <windows.h>
+
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -11,7 +14,19 @@ extern const char* const kProductProgram;
 // Walks the folder and everything below it, depth-first and in listing order; result receives
 // the first folder that holds the product's main program, or none.
 void SearchFolder(const std::string& folder, SearchResult& result);
+// The same, counting in foldersWalked each folder whose listing it read.
+void SearchFolder(const std::string& folder, SearchResult& result, unsigned& foldersWalked);
+
+// What the search tells of each drive it has searched.
+struct DriveSearched {
+    std::string drive;  // "c:"
+    DWORD milliseconds;
+    unsigned foldersWalked;
+    const SearchResult& result;
+};
+using DriveSearchedHandler = std::function<void(const DriveSearched&)>;
 
 // Searches drives c: to z: in order and sets InstallPath to the first folder found; leaves it
-// unchanged when no drive holds the product.
-void LocateInstallation();
+// unchanged when no drive holds the product. Drives without a medium are passed over without
+// the system asking for one.
+void LocateInstallation(const DriveSearchedHandler& onDriveSearched = {});

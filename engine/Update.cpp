@@ -2,11 +2,16 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 #include "engine/CopyPlan.h"
 #include "engine/InstallPath.h"
 #include "engine/InstallSearch.h"
+#include "engine/RunLog.h"
 #include "engine/UpdateTexts.h"
 #include "platform/Registry.h"
+#include "platform/SystemError.h"
+#include "platform/WorkThread.h"
 
 namespace {
 
@@ -19,31 +24,83 @@ const char kInstallPathValue[] = "path";
 const char kLaunchVerb[] = "open";
 const char kLaunchParameters[] = " -w 30 -k 10";
 constexpr int kConfirmCancelled = 2;
+// ShellExecuteA returns a value above this when the program started.
+constexpr int kLastLaunchError = 32;
 
 std::string InInstallation(const char* name) { return InstallPath + "\\" + name; }
 
-std::string TargetOf(const CopyStep& step) {
+std::string Number(unsigned long value) { return std::to_string(value); }
+
+std::string ModuleFile() {
+    char path[MAX_PATH + 1] = "";
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return std::string(path, length);
+}
+
+std::string CurrentFolder() {
+    char path[MAX_PATH + 1] = "";
+    const DWORD length = GetCurrentDirectoryA(sizeof path, path);
+    return std::string(path, length > MAX_PATH ? 0 : length);
+}
+
+std::string DateAndTime() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth,
+                  now.wDay, now.wHour, now.wMinute, now.wSecond);
+    return text;
+}
+
+void LogStart(RunLog& log) {
+    const std::string program = ModuleFile();
+    log.Line("update run " + DateAndTime());
+    log.Line("program " + Quoted(program));
+    log.Line("program folder " + Quoted(program.substr(0, program.find_last_of('\\'))));
+    log.Line("current folder " + Quoted(CurrentFolder()));
+}
+
+void LogDriveSearched(RunLog& log, const DriveSearched& drive) {
+    log.Line("searched " + drive.drive + " in " + Number(drive.milliseconds) + " ms, " +
+             Number(drive.foldersWalked) + " folders walked" +
+             (drive.result ? ", found " + Quoted(*drive.result) : ""));
+}
+
+// The search runs on a thread of its own while this one looks at its queue.
+void Locate(UpdateInteraction& ui, RunLog& log) {
+    platform::RunOnWorkThread(
+        [&] {
+            LocateInstallation([&](const DriveSearched& drive) { LogDriveSearched(log, drive); });
+        },
+        [&] { ui.LookAtQueue(); });
+}
+
+// Logs a registry step's error before it ends the update.
+template <typename Step>
+auto Logged(RunLog& log, const char* what, Step step) -> decltype(step()) {
+    try {
+        return step();
+    } catch (const std::exception& error) {
+        log.Line(std::string(what) + " failed: " + error.what());
+        throw;
+    }
+}
+
+std::string TargetOf(const CopyStep& step, RunLog& log) {
     switch (step.folder) {
         case TargetFolder::Installation:
             return InInstallation(step.target);
-        case TargetFolder::Desktop:
-            return ReadDesktopFolder() + "\\" + step.target;
+        case TargetFolder::Desktop: {
+            const std::string desktop =
+                Logged(log, "reading the desktop folder", [] { return ReadDesktopFolder(); });
+            log.Line("desktop folder " + Quoted(desktop));
+            return desktop + "\\" + step.target;
+        }
         case TargetFolder::Fixed:
             break;
     }
     return step.target;
 }
-
-// A failed copy is passed over: the next step runs regardless. False when the program is
-// ending: the step is not run.
-bool RunCopyStep(UpdateInteraction& ui, const CopyStep& step) {
-    ui.SetStatusText(step.statusText);
-    if (ui.Ending()) return false;
-    CopyFileA(step.source, TargetOf(step).c_str(), FALSE);
-    return true;
-}
-
-bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
 
 // A bare "x:" names the drive's current folder, not its root.
 std::string WorkingFolderOf(const std::string& folder) {
@@ -51,10 +108,54 @@ std::string WorkingFolderOf(const std::string& folder) {
     return folder;
 }
 
-// A failed launch shows nothing and changes nothing.
-void LaunchProduct(HWND owner) {
-    ShellExecuteA(owner, kLaunchVerb, InInstallation(kProductProgram).c_str(), kLaunchParameters,
-                  WorkingFolderOf(InstallPath).c_str(), SW_SHOWNORMAL);
+bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
+
+// The copy runs on a thread of its own while this one looks at its queue. 0 when it succeeded.
+DWORD Copy(UpdateInteraction& ui, const std::string& source, const std::string& target) {
+    DWORD error = 0;
+    platform::RunOnWorkThread(
+        [&] {
+            if (!CopyFileA(source.c_str(), target.c_str(), FALSE)) error = GetLastError();
+        },
+        [&] { ui.LookAtQueue(); });
+    return error;
+}
+
+std::string ErrorCode(DWORD error) { return "error " + Number(error) + " "; }
+
+// A failed copy is told; the user runs it again or passes over it. False when the program is
+// ending: the step is not run.
+bool RunCopyStep(UpdateInteraction& ui, RunLog& log, const CopyStep& step, int number) {
+    ui.SetStatusText(step.statusText);
+    if (ui.Ending()) return false;
+    const std::string target = TargetOf(step, log);
+    const std::string copy =
+        "copy " + Number(number) + " " + Quoted(step.source) + " to " + Quoted(target) + ": ";
+    for (;;) {
+        const DWORD error = Copy(ui, step.source, target);
+        if (!error) {
+            log.Line(copy + "ok");
+            return true;
+        }
+        log.Line(copy + ErrorCode(error), platform::SystemErrorText(error));
+        const CopyAnswer answer = ui.CopyFailed({step.source, target, error});
+        log.Line("copy " + Number(number) + (answer == CopyAnswer::Retry ? ": retry" : ": skip"));
+        if (answer == CopyAnswer::Skip) return true;
+        if (ui.Ending()) return false;
+    }
+}
+
+void LaunchProduct(UpdateInteraction& ui, RunLog& log) {
+    const std::string program = InInstallation(kProductProgram);
+    const std::string folder = WorkingFolderOf(InstallPath);
+    const int code = static_cast<int>(reinterpret_cast<INT_PTR>(
+        ShellExecuteA(ui.MainWindow(), kLaunchVerb, program.c_str(), kLaunchParameters,
+                      folder.c_str(), SW_SHOWNORMAL)));
+    const std::string launch = "launch " + Quoted(program) + " with " + Quoted(kLaunchParameters) +
+                               " in " + Quoted(folder) + ": ";
+    if (code > kLastLaunchError) return log.Line(launch + "started");
+    log.Line(launch + "failed, code " + Number(code));
+    ui.LaunchFailed(program, code);
 }
 
 }  // namespace
@@ -69,31 +170,44 @@ void SaveInstallPath(const std::string& folder) {
 }
 
 void RunUpdate(UpdateInteraction& ui) {
+    RunLog log(RunLogPath);
+    LogStart(log);
     ui.SetStatusText(kLocateText);
     ui.ShowStatus();
 
     InstallPath.clear();
-    LocateInstallation();
-    if (ui.Ending()) return;
-    if (InstallPath.empty()) {
+    Locate(ui, log);
+    if (ui.Ending()) return log.Line("the program is ending: stopped after the search");
+    if (!InstallPath.empty()) {
+        log.Line("installation found " + Quoted(InstallPath));
+    } else {
+        log.Line("no drive holds the product: asking for the folder");
         ui.AskForFolder();
-        if (ui.Ending()) return;
+        if (ui.Ending()) return log.Line("the program is ending: stopped in the folder entry");
+        log.Line("folder typed " + Quoted(InstallPath));
         // No folder: copying into the current drive's root would spill files and erase the
         // record of the installation.
         if (IsBlank(InstallPath)) {
+            log.Line("no folder given: nothing changed");
             ui.CloseStatus();
             ui.ReportNoFolderGiven();
             return;
         }
     }
 
+    int number = 0;
     for (const CopyStep& step : kCopyPlan) {
-        if (!RunCopyStep(ui, step)) return;
+        if (!RunCopyStep(ui, log, step, ++number))
+            return log.Line("the program is ending: stopped before copy " + Number(number));
     }
-    if (ui.Ending()) return;
-    SaveInstallPath(InstallPath);
+    if (ui.Ending()) return log.Line("the program is ending: stopped before the record");
+    Logged(log, "recording the installation folder", [] { SaveInstallPath(InstallPath); });
+    log.Line("recorded " + Quoted(InstallPath));
     ui.CloseStatus();
 
-    if (ui.ConfirmLaunch() == kConfirmCancelled || ui.Ending()) return;
-    LaunchProduct(ui.MainWindow());
+    const bool cancelled = ui.ConfirmLaunch() == kConfirmCancelled;
+    log.Line(cancelled ? "completion dialog: cancel" : "completion dialog: ok");
+    if (cancelled) return;
+    if (ui.Ending()) return log.Line("the program is ending: the product is not started");
+    LaunchProduct(ui, log);
 }

@@ -3,6 +3,16 @@
 
 #include <string>
 
+// A copy step that failed: its source in the update's folder, its target as the update built
+// it and the system's error code.
+struct CopyFailure {
+    std::string source;
+    std::string target;
+    DWORD error;
+};
+
+enum class CopyAnswer { Retry, Skip };
+
 // What the update procedure asks of the windows. The user interface provides it; the
 // procedure knows nothing else of the windows.
 class UpdateInteraction {
@@ -24,6 +34,14 @@ public:
     virtual bool Ending() = 0;
     // The main window, owner of the product's launch.
     virtual HWND MainWindow() = 0;
+    // Tells the user that a copy failed and why, and asks whether to run it again.
+    virtual CopyAnswer CopyFailed(const CopyFailure& failure) = 0;
+    // Tells the user that the product did not start: its program file and what the launch
+    // returned (32 or less).
+    virtual void LaunchFailed(const std::string& program, int code) = 0;
+    // Called at least every 100 ms while the update searches and copies: lets the system see
+    // that the program is alive, without taking any input from its queue.
+    virtual void LookAtQueue() = 0;
 
 protected:
     ~UpdateInteraction() = default;

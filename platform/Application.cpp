@@ -219,15 +219,23 @@ LRESULT Application::SessionMessage(UINT message, WPARAM wParam) {
 }
 
 void Application::ShowException(const std::exception& error) {
+    ShowBox([&](HWND owner) {
+        ShowErrorBox(owner, error.what(), title_);
+        return IDOK;
+    });
+}
+
+int Application::ShowBox(const std::function<int(HWND owner)>& box) {
     const HWND active = GetActiveWindow();
     const std::vector<HWND> disabled = DisableFormsExcept(nullptr);
-    ShowErrorBox(window_, error.what(), title_);
+    const int result = box(window_);
     EnableWindows(disabled);
     if (active && IsWindowVisible(active) && IsWindowEnabled(active)) {
         SetActiveWindow(active);
     } else {
         ActivateTopForm();
     }
+    return result;
 }
 
 LRESULT CALLBACK Application::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,9 @@ public:
         }
     }
     void ShowException(const std::exception& error);
+    // Shows a box of the system's, owned by the application window, with the program's windows
+    // disabled while it is up; afterwards the window that was active is active again.
+    int ShowBox(const std::function<int(HWND owner)>& box);
 
     HINSTANCE Instance() const { return instance_; }
     HWND Handle() const { return window_; }

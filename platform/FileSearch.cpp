@@ -20,6 +20,10 @@ bool HasDosTime(const FILETIME& time) {
 
 }  // namespace
 
+void TurnOffNoMediumBoxes() {
+    SetErrorMode(SetErrorMode(SEM_FAILCRITICALERRORS) | SEM_FAILCRITICALERRORS);
+}
+
 bool FileExists(const std::string& path) {
     if (!FitsPathLimit(path)) return false;
     WIN32_FIND_DATAA found;

@@ -10,6 +10,11 @@ namespace platform {
 // here as it does on Windows, also where the system underneath would take it.
 constexpr size_t kMaxAnsiPathLength = MAX_PATH - 1;
 
+// Probing a drive without a medium (a card reader, an empty CD drive) can make the system ask
+// for one in a box of its own; this turns such boxes off for the whole process, so that the
+// probe simply fails.
+void TurnOffNoMediumBoxes();
+
 // True when the exact path names a file (not a folder) whose last-write time, in local time,
 // has an MS-DOS date and time. No other mark of the entry matters.
 bool FileExists(const std::string& path);
@@ -25,6 +30,7 @@ public:
 
     // Moves to the next entry; false once none is left or the listing did not open.
     bool Next();
+    bool Opened() const { return handle_ != INVALID_HANDLE_VALUE; }
     const WIN32_FIND_DATAA& Entry() const { return entry_; }
 
 private:

@@ -20,6 +20,19 @@ TEXTS = [
     ("kOkDlgCaption", "סיום התקנה", "Installation finished"),
     ("kOkCaption", "אישור", "OK"),
     ("kNoFolderGiven", "לא צוינה מחיצה. לא בוצע כל שינוי.", "No folder was given. Nothing was changed."),
+    ("kCopyFailedCaption", "שגיאה בהעתקת קובץ", "Error copying a file"),
+    ("kCopyFailedText", "לא ניתן להעתיק את הקובץ:", "The file could not be copied:"),
+    ("kFileInUse", "הקובץ תפוס על ידי תוכנית אחרת. סגור את מערכת סקורל ואת שרת הדוחות ונסה שוב.", "The file is held by another program. Close the Skorel system and the report server and try again."),
+    ("kNoRightToWrite", "אין הרשאה לכתוב את הקובץ. הפעל את העדכון כמנהל מערכת.", "No right to write the file. Start the update as administrator."),
+    ("kSourceMissing", "קובץ העדכון חסר במחיצת העדכון.", "The update's file is missing from the update's folder."),
+    ("kDiskFull", "הדיסק מלא: אין בו מקום לקובץ.", "The disk is full: there is no room for the file."),
+    ("kRetryCaption", "נסה שוב", "Retry"),
+    ("kSkipCaption", "דלג", "Skip"),
+    ("kLaunchFailedCaption", "שגיאה בהפעלת מערכת סקורל", "Error starting the Skorel system"),
+    ("kLaunchFailedText", "לא ניתן להפעיל את התוכנית:", "The program could not be started:"),
+    ("kProgramNotFound", "התוכנית לא נמצאה.", "The program was not found."),
+    ("kLaunchAccessDenied", "אין הרשאה להפעיל את התוכנית.", "No right to start the program."),
+    ("kErrorNumber", "שגיאה מספר ", "Error number (the code follows)"),
 ]
 
 MEMO_LINES = [

@@ -1,8 +1,10 @@
 #include "ui/WindowInteraction.h"
 
 #include "platform/Application.h"
+#include "platform/Busy.h"
 #include "platform/NoticeBox.h"
 #include "resources/WindowTexts.h"
+#include "ui/FailureBoxes.h"
 #include "ui/FormStatus_un.h"
 #include "ui/OKBottomDlg_un.h"
 #include "ui/getdir_un.h"
@@ -14,7 +16,10 @@ void WindowInteraction::SetStatusText(const std::string& text) {
     FormStatus->Repaint();
 }
 
+WindowInteraction::~WindowInteraction() { platform::EndBusy(); }
+
 void WindowInteraction::ShowStatus() {
+    platform::LookAtQueueWhileBusy();
     FormStatus->Show();
     FormStatus->BringToFront();
     FormStatus->Repaint();
@@ -24,6 +29,7 @@ void WindowInteraction::CloseStatus() { FormStatus->Close(); }
 
 // Keys pressed while the update was busy are not meant for the window that opens now.
 void WindowInteraction::AskForFolder() {
+    platform::EndBusy();
     platform::App().DropPendingInput();
     getdirform->ShowModal();
 }
@@ -33,6 +39,7 @@ void WindowInteraction::ReportNoFolderGiven() {
 }
 
 int WindowInteraction::ConfirmLaunch() {
+    platform::EndBusy();
     platform::App().DropPendingInput();
     return OKBottomDlg->ShowModal();
 }
@@ -40,3 +47,17 @@ int WindowInteraction::ConfirmLaunch() {
 bool WindowInteraction::Ending() { return platform::App().Ending(); }
 
 HWND WindowInteraction::MainWindow() { return form1->Handle(); }
+
+CopyAnswer WindowInteraction::CopyFailed(const CopyFailure& failure) {
+    platform::EndBusy();
+    platform::App().DropPendingInput();
+    return AskAboutFailedCopy(failure);
+}
+
+void WindowInteraction::LaunchFailed(const std::string& program, int code) {
+    platform::EndBusy();
+    platform::App().DropPendingInput();
+    TellFailedLaunch(program, code);
+}
+
+void WindowInteraction::LookAtQueue() { platform::LookAtQueueWhileBusy(); }

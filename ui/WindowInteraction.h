@@ -3,8 +3,15 @@
 
 // The update procedure's view of the windows: the status window, the folder-entry window, the
 // completion dialog and the main window.
+// While it lives the update is at work: the wait cursor shows except where a window waits for
+// the user.
 class WindowInteraction final : public UpdateInteraction {
 public:
+    WindowInteraction() = default;
+    ~WindowInteraction();
+    WindowInteraction(const WindowInteraction&) = delete;
+    WindowInteraction& operator=(const WindowInteraction&) = delete;
+
     void SetStatusText(const std::string& text) override;
     void ShowStatus() override;
     void CloseStatus() override;
@@ -13,4 +20,7 @@ public:
     int ConfirmLaunch() override;
     bool Ending() override;
     HWND MainWindow() override;
+    CopyAnswer CopyFailed(const CopyFailure& failure) override;
+    void LaunchFailed(const std::string& program, int code) override;
+    void LookAtQueue() override;
 };

@@ -316,4 +316,25 @@ TEST_F(LocateInstallationTest, NoProductOnAnyDriveLeavesInstallPathUnchanged) {
     EXPECT_EQ(InstallPath, "as it was");
 }
 
+// Each drive is told as the search leaves it: its time, the folders whose listing it read, and
+// what it found.
+TEST_F(LocateInstallationTest, TellsEachDriveItSearched) {
+    PlaceFile("c:\\apps\\readme.txt");
+    PlaceFile("d:\\one\\two\\sys\\qmx.exe");
+    std::vector<std::string> told;
+    LocateInstallation([&](const DriveSearched& drive) {
+        told.push_back(drive.drive + " " + std::to_string(drive.foldersWalked) + " " +
+                       (drive.result ? *drive.result : "-"));
+    });
+    // c:\\windows is hidden; the found folder is tested, not listed.
+    EXPECT_EQ(told, (std::vector<std::string>{"c: 2 -", "d: 3 d:\\one\\two\\sys"}));
+}
+
+TEST_F(LocateInstallationTest, TurnsTheSystemsNoDiskBoxesOffForTheProcess) {
+    SetErrorMode(0);
+    ASSERT_FALSE(GetErrorMode() & SEM_FAILCRITICALERRORS);
+    LocateInstallation();
+    EXPECT_TRUE(GetErrorMode() & SEM_FAILCRITICALERRORS);
+}
+
 }  // namespace

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 #include <objbase.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "engine/InstallPath.h"
+#include "engine/RunLog.h"
 #include "engine/Update.h"
 #include "engine/UpdateTexts.h"
 #include "platform/Registry.h"
@@ -39,6 +42,10 @@ public:
     int confirmResult = 1;
     std::function<void(const std::string&)> onStatus;  // runs as each status text is shown
     std::string endingFrom;  // the call from which on the program is ending; empty: never
+    // Answers each failed copy; Skip when not set.
+    std::function<CopyAnswer(const CopyFailure&)> onCopyFailed;
+    int launchCode = 0;  // what the failed launch returned
+    int looks = 0;
 
     void SetStatusText(const std::string& text) override {
         Record("status " + text);
@@ -61,6 +68,17 @@ public:
         return nullptr;
     }
 
+    CopyAnswer CopyFailed(const CopyFailure& failure) override {
+        calls.push_back("copy failed " + failure.source + " to " + failure.target + ": " +
+                        std::to_string(failure.error));
+        return onCopyFailed ? onCopyFailed(failure) : CopyAnswer::Skip;
+    }
+    void LaunchFailed(const std::string& program, int code) override {
+        calls.push_back("launch failed " + program);
+        launchCode = code;
+    }
+    void LookAtQueue() override { ++looks; }
+
 private:
     void Record(const std::string& call) {
         calls.push_back(call);
@@ -68,6 +86,25 @@ private:
     }
     bool ending_ = false;
 };
+
+// A file held open, not to be shared, as the running product holds its files.
+class HeldOpen {
+public:
+    explicit HeldOpen(const std::string& path)
+        : file_(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {
+        EXPECT_NE(file_, INVALID_HANDLE_VALUE) << path;
+    }
+    ~HeldOpen() { LetGo(); }
+    void LetGo() {
+        if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+        file_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE file_;
+};
+
+const char kLogFile[] = "h:\\update.log";
 
 std::vector<std::string> StatusCalls(std::initializer_list<const char*> texts) {
     std::vector<std::string> calls;
@@ -106,6 +143,7 @@ protected:
         SetDesktop(REG_SZ, kDesktop + "\0"s);
         testregistry::DeleteValue(HKEY_CURRENT_CONFIG, kInstallation, "path");
         InstallPath = "left from before";
+        RunLogPath = kLogFile;
     }
 
     void TearDown() override {
@@ -129,6 +167,24 @@ protected:
     // What the product recorded of its start: command line and working folder.
     static std::optional<std::string> Launch(const std::string& folder) {
         return testfiles::WaitForFile(folder + "\\launch.txt");
+    }
+
+    // The log's lines without their time of day; a BOM is expected before the first.
+    static std::vector<std::string> LogLines() {
+        const std::optional<std::string> log = ReadFile(kLogFile);
+        if (!log) return {};
+        EXPECT_EQ(log->substr(0, 3), "\xef\xbb\xbf") << "UTF-8 with a byte-order mark";
+        std::vector<std::string> lines;
+        const std::regex time("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d (.*)\r$");
+        size_t start = 3;
+        for (size_t end; (end = log->find('\n', start)) != std::string::npos; start = end + 1) {
+            std::smatch match;
+            const std::string line = log->substr(start, end - start);
+            EXPECT_TRUE(std::regex_match(line, match, time)) << line;
+            lines.push_back(match.size() > 1 ? match[1].str() : line);
+        }
+        EXPECT_EQ(start, log->size()) << "every line ends";
+        return lines;
     }
 
     static void ExpectCopied(const std::vector<std::string>& targets) {
@@ -263,7 +319,7 @@ TEST_F(RunUpdateTest, SecondRunSearchesAgain) {
     EXPECT_TRUE(Launch("d:\\second"));
 }
 
-TEST_F(RunUpdateTest, FailedCopiesArePassedOver) {
+TEST_F(RunUpdateTest, FailedCopiesAreToldThenSkipped) {
     InstallProduct("d:\\sys");
     DeleteFileA("g:\\update\\qq");         // source missing
     testfiles::MakeFolders("d:\\sys\\q");  // target cannot be replaced
@@ -271,23 +327,65 @@ TEST_F(RunUpdateTest, FailedCopiesArePassedOver) {
 
     RunUpdate(ui);
 
+    EXPECT_EQ(ui.calls,
+              Join({StatusCalls({kLocateText}),
+                    {"show"},
+                    StatusCalls({kCopyingSystemFile1, kCopyingSystemFile2, kCopyingSystemFile3}),
+                    {"copy failed qq to d:\\sys\\qq: 2"},
+                    StatusCalls({kCopyingSystemFile4, kCopyingSystemFile5, kCopyingSystemFile6}),
+                    {"copy failed q to d:\\sys\\q: 5"},
+                    StatusCalls({kCopyingReportServer, kCopyingLauncher}),
+                    {"close", "confirm", "owner"}}));
     EXPECT_EQ(ReadFile("d:\\sys\\hh"), ContentOf("hh"));
     EXPECT_EQ(ReadFile("d:\\sys\\qq"), std::nullopt);
     EXPECT_TRUE(GetFileAttributesA("d:\\sys\\q") & FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(ReadFile("d:\\sys\\reportd.exe"), ContentOf("reportd.exe"));
-    EXPECT_EQ(ui.calls.back(), "owner");
     EXPECT_TRUE(Launch("d:\\sys"));
 }
 
-TEST_F(RunUpdateTest, TypedFolderThatDoesNotExistStillRecordsAndConfirms) {
+TEST_F(RunUpdateTest, RetryRunsTheSameCopyAgainUntilItSucceeds) {
+    InstallProduct("d:\\sys");
+    PlaceFile("d:\\sys\\qq", "older");
+    HeldOpen held("d:\\sys\\qq");
+    int failures = 0;
+    ui.onCopyFailed = [&](const CopyFailure&) {
+        if (++failures == 2) held.LetGo();
+        return CopyAnswer::Retry;
+    };
+
+    RunUpdate(ui);
+
+    const std::string failed = "copy failed qq to d:\\sys\\qq: 32";  // a sharing violation
+    EXPECT_EQ(ui.calls,
+              Join({StatusCalls({kLocateText}),
+                    {"show"},
+                    StatusCalls({kCopyingSystemFile1, kCopyingSystemFile2, kCopyingSystemFile3}),
+                    {failed, failed},
+                    StatusCalls({kCopyingSystemFile4, kCopyingSystemFile5, kCopyingSystemFile6,
+                                 kCopyingReportServer, kCopyingLauncher}),
+                    {"close", "confirm", "owner"}}));
+    ExpectCopied(TargetsFor("d:\\sys", kDesktop));
+}
+
+TEST_F(RunUpdateTest, TypedFolderThatDoesNotExistIsToldAtEachCopyAndAtTheLaunch) {
     ui.typedFolder = "f:\\nowhere";
 
     RunUpdate(ui);
 
+    std::vector<std::string> failed;
+    for (const char* name : {"hh", "h", "qq", "qmx.pif", "q", "reportd.exe"})
+        failed.push_back("copy failed "s + name + " to f:\\nowhere\\" + name + ": 3");
+    EXPECT_EQ(std::count_if(ui.calls.begin(), ui.calls.end(),
+                            [](const std::string& call) { return call.find("copy failed") == 0; }),
+              6);
+    for (const std::string& call : failed)
+        EXPECT_NE(std::find(ui.calls.begin(), ui.calls.end(), call), ui.calls.end()) << call;
     EXPECT_EQ(ReadFile("c:\\mark.ico"), ContentOf("mark.ico"));
     EXPECT_EQ(ReadFile("e:\\desktop\\skorel.exe"), ContentOf("skorel.exe"));
     EXPECT_EQ(RecordedPath(), "f:\\nowhere\0"s);
-    EXPECT_EQ(ui.calls.back(), "owner");  // the launch fails quietly
+    EXPECT_EQ(ui.calls.back(), "launch failed f:\\nowhere\\qmx.exe");
+    EXPECT_GE(ui.launchCode, 0);
+    EXPECT_LE(ui.launchCode, 32);
 }
 
 // A folder entry left empty or blank ends the update before anything is changed.
@@ -325,7 +423,7 @@ TEST_F(RunUpdateTest, FolderWithBlanksAroundIsTakenAsItStands) {
     RunUpdate(ui);
 
     EXPECT_EQ(RecordedPath(), " f:\\hidden\\sys\0"s);
-    EXPECT_EQ(ui.calls.back(), "owner");
+    EXPECT_EQ(ui.calls.back(), "launch failed  f:\\hidden\\sys\\qmx.exe");
 }
 
 // The program ending while the update runs stops the update before its next step.
@@ -373,6 +471,145 @@ TEST_P(RunUpdateEndingTest, StopsBeforeTheNextStep) {
 
 INSTANTIATE_TEST_SUITE_P(ProgramEnding, RunUpdateEndingTest, testing::ValuesIn(kEndingCases),
                          [](const testing::TestParamInfo<EndingCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(RunUpdateTest, LooksAtTheQueueWhileSearchingAndCopying) {
+    InstallProduct("d:\\sys");
+    std::vector<int> looksAtStatus;
+    ui.onStatus = [&](const std::string&) { looksAtStatus.push_back(ui.looks); };
+
+    RunUpdate(ui);
+
+    // Each of the nine steps (the search, eight copies) looks at least once while it runs.
+    ASSERT_EQ(looksAtStatus.size(), 9u);
+    for (size_t step = 1; step < looksAtStatus.size(); ++step)
+        EXPECT_GT(looksAtStatus[step], looksAtStatus[step - 1]) << "step " << step;
+    EXPECT_GT(ui.looks, looksAtStatus.back());
+}
+
+// Patterns for the log's lines, in order.
+void ExpectLogMatches(const std::vector<std::string>& lines,
+                      const std::vector<std::string>& patterns) {
+    ASSERT_EQ(lines.size(), patterns.size()) << testing::PrintToString(lines);
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(std::regex_match(lines[i], std::regex(patterns[i])))
+            << "line " << i + 1 << ": " << lines[i] << "\n  expected: " << patterns[i];
+}
+
+const char kLogStart[] = "update run \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d";
+const char kProgramLine[] = "program \".*\\\\engine_tests\\.exe\"";
+const char kProgramFolderLine[] = "program folder \".*\\\\tests\"";
+const char kCurrentFolderLine[] = "current folder \"g:\\\\update\"";
+
+TEST_F(RunUpdateTest, LogTellsEachStepOfATypicalRun) {
+    InstallProduct("d:\\apps\\sys");
+    PlaceFile("c:\\apps\\readme.txt");
+    PlaceFile(kLogFile, "the last run's log");
+
+    RunUpdate(ui);
+
+    ExpectLogMatches(
+        LogLines(),
+        {kLogStart, kProgramLine, kProgramFolderLine, kCurrentFolderLine,
+         "searched c: in \\d+ ms, 2 folders walked",  // c: and c:\\apps; c:\\windows is hidden
+         "searched d: in \\d+ ms, 2 folders walked, found \"d:\\\\apps\\\\sys\"",
+         "installation found \"d:\\\\apps\\\\sys\"",
+         "copy 1 \"hh\" to \"d:\\\\apps\\\\sys\\\\hh\": ok",
+         "copy 2 \"h\" to \"d:\\\\apps\\\\sys\\\\h\": ok",
+         "copy 3 \"qq\" to \"d:\\\\apps\\\\sys\\\\qq\": ok",
+         "copy 4 \"qmx.pif\" to \"d:\\\\apps\\\\sys\\\\qmx.pif\": ok",
+         "copy 5 \"mark.ico\" to \"c:\\\\mark.ico\": ok",
+         "copy 6 \"q\" to \"d:\\\\apps\\\\sys\\\\q\": ok",
+         "copy 7 \"reportd.exe\" to \"d:\\\\apps\\\\sys\\\\reportd.exe\": ok",
+         "desktop folder \"e:\\\\desktop\"",
+         "copy 8 \"skorel.exe\" to \"e:\\\\desktop\\\\skorel.exe\": ok",
+         "recorded \"d:\\\\apps\\\\sys\"", "completion dialog: ok",
+         "launch \"d:\\\\apps\\\\sys\\\\qmx.exe\" with \" -w 30 -k 10\" in "
+         "\"d:\\\\apps\\\\sys\": started"});
+}
+
+TEST_F(RunUpdateTest, LogTellsAFailedCopyAndTheAnswers) {
+    ui.typedFolder = "f:\\sys";
+    testfiles::MakeFolders("f:\\sys");
+    PlaceFile("f:\\sys\\qq", "older");
+    HeldOpen held("f:\\sys\\qq");
+    ui.onCopyFailed = [&, answers = 0](const CopyFailure&) mutable {
+        return ++answers == 1 ? CopyAnswer::Retry : CopyAnswer::Skip;
+    };
+    ui.confirmResult = 2;
+
+    RunUpdate(ui);
+
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_GE(lines.size(), 4u + 24u);
+    for (int drive = 0; drive < 24; ++drive)
+        EXPECT_TRUE(std::regex_match(lines[4 + drive],
+                                     std::regex("searched [c-z]: in \\d+ ms, \\d+ folders walked")))
+            << lines[4 + drive];
+    const std::vector<std::string> rest(lines.begin() + 28, lines.end());
+    const std::string failed =
+        "copy 3 \"qq\" to \"f:\\\\sys\\\\qq\": error 32 [^ ].*";  // the system's own text follows
+    ExpectLogMatches(
+        rest,
+        {"no drive holds the product: asking for the folder", "folder typed \"f:\\\\sys\"",
+         "copy 1 .*: ok", "copy 2 .*: ok", failed, "copy 3: retry", failed, "copy 3: skip",
+         "copy 4 .*: ok", "copy 5 .*: ok", "copy 6 .*: ok", "copy 7 .*: ok", "desktop folder .*",
+         "copy 8 .*: ok", "recorded \"f:\\\\sys\"", "completion dialog: cancel"});
+    held.LetGo();
+    EXPECT_EQ(ReadFile("f:\\sys\\qq"), "older");
+}
+
+TEST_F(RunUpdateTest, LogWritesHebrewAsUtf8) {
+    const std::string system = "\xee\xf2\xf8\xeb\xfa";  // "system" in Windows-1255
+    InstallProduct("d:\\" + system);
+
+    RunUpdate(ui);
+
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_GT(lines.size(), 6u);
+    EXPECT_EQ(lines[6], "installation found \"d:\\\xd7\x9e\xd7\xa2\xd7\xa8\xd7\x9b\xd7\xaa\"");
+}
+
+// A log that cannot be written changes nothing of the update.
+struct UnwritableLog {
+    const char* name;
+    const char* path;
+    bool heldOpen;
+};
+
+void PrintTo(const UnwritableLog& c, std::ostream* out) { *out << c.name; }
+
+const UnwritableLog kUnwritableLogs[] = {
+    {"FolderMissing", "h:\\no\\such\\folder\\update.log", false},
+    {"HeldByAnotherProgram", kLogFile, true},
+};
+
+class RunUpdateUnwritableLogTest : public RunUpdateTest,
+                                   public testing::WithParamInterface<UnwritableLog> {};
+
+TEST_P(RunUpdateUnwritableLogTest, ChangesNothing) {
+    InstallProduct("d:\\apps\\sys");
+    PlaceFile(kLogFile, "held");
+    RunLogPath = GetParam().path;
+    std::unique_ptr<HeldOpen> held;
+    if (GetParam().heldOpen) held = std::make_unique<HeldOpen>(kLogFile);
+
+    RunUpdate(ui);
+
+    EXPECT_EQ(ui.calls, Join({StatusCalls({kLocateText}),
+                              {"show"},
+                              kCopyStatusCalls,
+                              {"close", "confirm", "owner"}}));
+    ExpectCopied(TargetsFor("d:\\apps\\sys", kDesktop));
+    EXPECT_EQ(RecordedPath(), "d:\\apps\\sys\0"s);
+    EXPECT_TRUE(Launch("d:\\apps\\sys"));
+    held.reset();
+    EXPECT_EQ(ReadFile(kLogFile), "held");
+}
+
+INSTANTIATE_TEST_SUITE_P(Unwritable, RunUpdateUnwritableLogTest, testing::ValuesIn(kUnwritableLogs),
+                         [](const testing::TestParamInfo<UnwritableLog>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -438,6 +675,9 @@ TEST_P(RunUpdateFailureTest, StopsAtTheFailingStep) {
     EXPECT_EQ(ReadFile("e:\\desktop\\skorel.exe").has_value(), c.launcherCopied);
     EXPECT_EQ(RecordedPath(), std::nullopt);
     EXPECT_EQ(testfiles::WaitForFile("d:\\sys\\launch.txt", 1000), std::nullopt);
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().substr(lines.back().find(" failed: ") + 9), c.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(RegistryFailures, RunUpdateFailureTest, testing::ValuesIn(kFailureCases),

@@ -50,6 +50,21 @@ inline const wchar_t* const kMemoLines[] = {
     L"להפעיל את מערכת סקורל מקיצור דרך זה בלבד!",
 };
 
+// The box of a failed copy
+inline const wchar_t kCopyFailedCaption[] = L"שגיאה בהעתקת קובץ";
+inline const wchar_t kCopyFailedText[] = L"לא ניתן להעתיק את הקובץ:";
+inline const wchar_t kFileInUse[] =
+    L"הקובץ תפוס על ידי תוכנית אחרת. סגור את מערכת סקורל ואת שרת הדוחות ונסה שוב.";
+inline const wchar_t kNoRightToWrite[] = L"אין הרשאה לכתוב את הקובץ. הפעל את העדכון כמנהל מערכת.";
+inline const wchar_t kSourceMissing[] = L"קובץ העדכון חסר במחיצת העדכון.";
+inline const wchar_t kRetry[] = L"נסה שוב";
+inline const wchar_t kSkip[] = L"דלג";
+
+// The box of a failed launch
+inline const wchar_t kLaunchFailedCaption[] = L"שגיאה בהפעלת מערכת סקורל";
+inline const wchar_t kLaunchFailedText[] = L"לא ניתן להפעיל את התוכנית:";
+inline const wchar_t kProgramNotFound[] = L"התוכנית לא נמצאה.";
+
 // The error box's caption: the program file's name up to its first full stop, every letter
 // after the first in lower case ("update.exe").
 inline const wchar_t kProgramTitle[] = L"update";

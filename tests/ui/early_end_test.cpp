@@ -57,9 +57,10 @@ protected:
     }
     // Runs the update up to the folder entry, types the folder and closes the entry.
     void EnterFolder(const char* folder) {
-        ASSERT_TRUE(InstallUntil(kFolderClass));
-        if (*folder) keyboard::Type(folder);
-        keyboard::Press("Tab Return");
+        HWND entry = InstallUntil(kFolderClass);
+        ASSERT_TRUE(entry);
+        if (*folder) keyboard::Type(entry, folder);
+        keyboard::Press(entry, "Tab Return");
     }
 };
 
@@ -152,7 +153,7 @@ TEST_P(NoFolderGiven, ChangesNothingSaysSoAndInstallAsksAgain) {
     EXPECT_EQ(TextOf(GetDlgItem(box, kMessageBoxText)), expected::kNoFolderGiven);
     EXPECT_FALSE(IsWindowVisible(program_->FindWindowOfClass(kStatusClass)));
     screen::KeepScreenshot("no-folder-" + std::string(GetParam().name));
-    keyboard::Press("Return");
+    keyboard::Press(box, "Return");
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000));
     EXPECT_TRUE(program_->WaitForActive(main_));
     ExpectNothingChanged();
@@ -170,12 +171,19 @@ using BusyInput = EarlyEndTest;
 TEST_F(BusyInput, EnterTypedDuringACopyDoesNotConfirmTheCompletionDialog) {
     scene::PlaceUpdateFiles(kHeldSourceSize);
     HeldPipe firstCopy("hh");
+    // The later installation targets take their copies at once: no copy fails.
+    std::vector<std::unique_ptr<HeldPipe>> laterCopies;
+    for (const char* name : {"h", "qq", "qmx.pif", "q", "reportd.exe"}) {
+        laterCopies.push_back(std::make_unique<HeldPipe>(name));
+        laterCopies.back()->Release();
+    }
     StartProgram();
     ASSERT_TRUE(main_);
     ASSERT_NO_FATAL_FAILURE(EnterFolder(kPipeFolder));
     ASSERT_TRUE(WaitUntil([&] { return firstCopy.Opened(); }, 15000)) << "copy 1 never began";
 
-    keyboard::Press("Return");
+    // The user presses Enter on whichever of the program's windows is in front.
+    keyboard::Press(GetForegroundWindow(), "Return");
     Sleep(300);
     firstCopy.Release();
 
@@ -184,7 +192,7 @@ TEST_F(BusyInput, EnterTypedDuringACopyDoesNotConfirmTheCompletionDialog) {
     Sleep(1000);
     EXPECT_TRUE(IsWindowVisible(dialog)) << "the early Enter confirmed the dialog";
     EXPECT_TRUE(HasFocus(dialog, IDC_OK_OKBTN));
-    keyboard::Press("Escape");
+    keyboard::Press(dialog, "Escape");
     EXPECT_TRUE(program_->WaitForHidden(kCompletionClass));
 }
 
@@ -225,7 +233,7 @@ TEST_P(TaskbarActivation, GivesTheFocusBackToTheWindowThatHadIt) {
     ASSERT_TRUE(main_);
     HWND form = a.formClass == kMainClass ? main_ : InstallUntil(a.formClass);
     ASSERT_TRUE(form);
-    keyboard::Press("Tab");
+    keyboard::Press(form, "Tab");
     ASSERT_TRUE(HasFocus(form, a.focused));
 
     OtherProgramWindow other;
@@ -258,8 +266,9 @@ TEST_F(RootInstallation, ProductInTheRootOfCStartsInThatRoot) {
     main_ = ActiveWindowOfClass(kMainClass);
     ASSERT_TRUE(main_);
 
-    ASSERT_TRUE(InstallUntil(kCompletionClass));
-    keyboard::Press("Return");
+    HWND dialog = InstallUntil(kCompletionClass);
+    ASSERT_TRUE(dialog);
+    keyboard::Press(dialog, "Return");
 
     const auto launch = testfiles::WaitForFile("c:\\launch.txt");
     ASSERT_TRUE(launch) << "not started";

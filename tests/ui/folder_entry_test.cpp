@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "resources/ControlIds.h"
+#include "tests/support/TestFiles.h"
 #include "tests/ui/support/Keyboard.h"
 #include "tests/ui/support/UpdateScene.h"
 #include "tests/ui/support/WindowTest.h"
@@ -35,6 +36,12 @@ const ClosingCase kClosings[] = {
 
 class FolderEntryWindow : public WindowTest, public testing::WithParamInterface<ClosingCase> {
 protected:
+    // The folders typed exist, so that the copies into them succeed and no box interrupts.
+    void SetUp() override {
+        WindowTest::SetUp();
+        testfiles::MakeFolders("e:\\first");
+        testfiles::MakeFolders("e:\\second");
+    }
     // Runs the update up to the folder-entry window.
     HWND Ask() {
         HWND window = InstallUntil(kFolderClass);

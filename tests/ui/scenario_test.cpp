@@ -117,10 +117,20 @@ protected:
                 break;
         }
         EXPECT_TRUE(program_->WaitForHidden(kCompletionClass));
+        if (s.answer == Answer::Ok && !s.commandLine) AnswerTheLaunchBox();
         if (s.commandLine) {
             EXPECT_TRUE(testfiles::WaitForFile(LaunchRecordIn(s.product))) << "not started";
         }
         BackToTheMainWindow();
+    }
+
+    // OK with no product to start: the failed launch is told.
+    void AnswerTheLaunchBox() {
+        HWND box = ActiveWindowOfClass(kMessageBoxClass);
+        ASSERT_TRUE(box);
+        EXPECT_NE(TextOf(GetDlgItem(box, kMessageBoxText)).find(L"\\qmx.exe"), std::wstring::npos);
+        keyboard::Press(box, "Return");
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000));
     }
 
     void AnswerTheErrorBox(const Scenario& s) {

@@ -1,5 +1,7 @@
 // Times the installation search on a generated tree without the product, beside a bare loop of
 // the same Win32 calls on the same tree, and reports the heap the search holds at its deepest.
+// The search is timed as the update runs it: on its work thread, the calling thread looking at
+// its queue meanwhile, the folders counted and the drive's line written to a run log.
 #include <windows.h>
 
 #include <algorithm>
@@ -11,6 +13,9 @@
 #include <vector>
 
 #include "engine/InstallSearch.h"
+#include "engine/RunLog.h"
+#include "platform/Busy.h"
+#include "platform/WorkThread.h"
 
 namespace {
 
@@ -117,10 +122,19 @@ int main() {
 
     const int kRounds = 7;
     std::vector<double> search, bare;
+    RunLog log("d:\\bench.log");
     for (int round = 0; round < kRounds + 1; ++round) {
         const double s = Time([&] {
-            SearchResult result;
-            SearchFolder(kTree, result);
+            platform::RunOnWorkThread(
+                [&] {
+                    SearchResult result;
+                    unsigned walked = 0;
+                    const DWORD start = GetTickCount();
+                    SearchFolder(kTree, result, walked);
+                    log.Line("searched d: in " + std::to_string(GetTickCount() - start) + " ms, " +
+                             std::to_string(walked) + " folders walked");
+                },
+                [] { platform::LookAtQueueWhileBusy(); });
         });
         const double b = Time([&] {
             char path[MAX_PATH + 16];
@@ -136,7 +150,8 @@ int main() {
                 *std::min_element(search.begin(), search.end()));
     std::printf("bare loop: median %.3f s over %d rounds (best %.3f s)\n", bareMedian, kRounds,
                 *std::min_element(bare.begin(), bare.end()));
-    std::printf("ratio search / bare loop: %.3f (target: within 1.1)\n", searchMedian / bareMedian);
+    std::printf("ratio search / bare loop: %.3f (target: within 1.05)\n",
+                searchMedian / bareMedian);
 
     // Memory grows with depth alone: a narrower tree of the same depth needs the same peak.
     MakeTree("d:\\narrow", 5, 4);

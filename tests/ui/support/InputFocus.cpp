@@ -25,6 +25,35 @@ HWND ActiveOfThreadOf(HWND window) {
     return info.hwndActive;
 }
 
+struct XWindowQuery {
+    unsigned long xWindow;
+    HWND found;
+};
+
+BOOL CALLBACK MatchXWindow(HWND window, LPARAM query) {
+    auto& wanted = *reinterpret_cast<XWindowQuery*>(query);
+    if (XWindowOf(window) != wanted.xWindow) return TRUE;
+    wanted.found = window;
+    return FALSE;
+}
+
+// The top-level window whose X window has the X input focus.
+HWND WindowOfXInputFocus() {
+    XWindowQuery query = {XInputFocus(), nullptr};
+    if (query.xWindow) EnumWindows(MatchXWindow, reinterpret_cast<LPARAM>(&query));
+    return query.found;
+}
+
+// A key reaches the X window that has the X input focus; the thread of that window hands it on
+// to the Win32 focus. It is not lost when that thread is the one of the window that must
+// receive it: usually that very window, but Wine leaves the X focus on the owner window of a
+// message box, for one.
+bool ReadsTheFocusedXWindow(HWND window) {
+    HWND focused = WindowOfXInputFocus();
+    return focused && IsWindowVisible(focused) &&
+           GetWindowThreadProcessId(focused, nullptr) == GetWindowThreadProcessId(window, nullptr);
+}
+
 std::string Named(HWND window) {
     if (!window) return "none";
     std::wstring name = ClassOf(window);
@@ -36,12 +65,10 @@ std::string Named(HWND window) {
 }  // namespace
 
 bool WaitForKeysTo(HWND window, DWORD timeoutMs) {
-    const unsigned long xWindow = XWindowOf(window);
-    if (!xWindow) return false;
     return WaitUntil(
         [&] {
             return GetForegroundWindow() == window && ActiveOfThreadOf(window) == window &&
-                   XInputFocus() == xWindow;
+                   ReadsTheFocusedXWindow(window);
         },
         timeoutMs);
 }
@@ -50,7 +77,7 @@ bool WaitUntilSettled(DWORD timeoutMs) {
     return WaitUntil(
         [&] {
             HWND foreground = GetForegroundWindow();
-            return foreground && XWindowOf(foreground) && XInputFocus() == XWindowOf(foreground);
+            return foreground && ReadsTheFocusedXWindow(foreground);
         },
         timeoutMs);
 }

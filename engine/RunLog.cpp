@@ -1,0 +1,60 @@
+#include "engine/RunLog.h"
+
+#include <cstdio>
+
+#include "platform/Text1255.h"
+
+namespace {
+
+const char kByteOrderMark[] = "\xef\xbb\xbf";
+
+std::string DefaultRunLogPath() {
+    char folder[MAX_PATH + 1] = "";
+    const DWORD length = GetTempPathA(sizeof folder, folder);
+    return std::string(folder, length > MAX_PATH ? 0 : length) + "update.log";
+}
+
+std::string Utf8(const std::wstring& text) {
+    if (text.empty()) return std::string();
+    const int size = static_cast<int>(text.size());
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string utf8(length, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, &utf8[0], length, nullptr, nullptr);
+    return utf8;
+}
+
+std::string TimeOfDay() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u.%03u ", now.wHour, now.wMinute, now.wSecond,
+                  now.wMilliseconds);
+    return text;
+}
+
+}  // namespace
+
+std::string RunLogPath = DefaultRunLogPath();
+
+RunLog::RunLog(const std::string& path)
+    : file_(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    DWORD written = 0;
+    if (file_ != INVALID_HANDLE_VALUE)
+        WriteFile(file_, kByteOrderMark, sizeof kByteOrderMark - 1, &written, nullptr);
+}
+
+RunLog::~RunLog() {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+}
+
+void RunLog::Line(const std::string& text, const std::wstring& systemMessage) {
+    if (file_ == INVALID_HANDLE_VALUE) return;
+    const std::string line =
+        TimeOfDay() + Utf8(platform::FromWindows1255(text) + systemMessage) + "\r\n";
+    DWORD written = 0;
+    WriteFile(file_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }

@@ -1,0 +1,22 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A button of a message box, by its identifier (IDOK, IDRETRY, IDCANCEL), and the text it is
+// to carry in place of the system's.
+struct BoxButton {
+    int id;
+    std::string text;  // Windows-1255
+};
+
+// The system's message box, in Hebrew whatever the system's language: laid out right to left
+// (icon on the right), read right to left, with the buttons' texts given here. The program's
+// windows are disabled while it is up. Returns the identifier of the button pressed.
+int ShowHebrewBox(const std::wstring& text, const std::string& caption, UINT type,
+                  const std::vector<BoxButton>& buttons);
+
+}  // namespace platform

@@ -1,0 +1,13 @@
+#pragma once
+#include <functional>
+
+namespace platform {
+
+// Runs the job on a thread of its own while the calling thread calls meanwhile, at once and
+// then every intervalMs until the job ends, so that the caller stays free for what it must keep
+// doing (looking at its message queue) however long one step of the job blocks. An error that
+// escapes the job is raised again here.
+void RunOnWorkThread(const std::function<void()>& job, const std::function<void()>& meanwhile,
+                     unsigned intervalMs = 100);
+
+}  // namespace platform

@@ -1,0 +1,304 @@
+// A step that fails is told: a failed copy in a Hebrew box that names the target and the reason
+// and offers Retry (Enter) and Skip (Escape, the close box); a failed launch in a Hebrew box
+// that names the program. While the update searches and copies, the system never counts it as
+// not responding.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "resources/ControlIds.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/UnixCommand.h"
+#include "tests/ui/ExpectedTexts.h"
+#include "tests/ui/support/HeldFile.h"
+#include "tests/ui/support/HeldPipe.h"
+#include "tests/ui/support/Keyboard.h"
+#include "tests/ui/support/RunningUpdate.h"
+#include "tests/ui/support/Screen.h"
+#include "tests/ui/support/UpdateScene.h"
+#include "tests/ui/support/WindowTest.h"
+
+namespace {
+
+// The message box shows its text in a static control of this identifier.
+constexpr int kMessageBoxText = 0xFFFF;
+
+const std::string kHeldTarget = std::string(scene::kInstallation) + "\\qq";
+const std::string kUpdatesContent(16, 'u');  // what scene::PlaceUpdateFiles writes
+
+const char* const kOtherTargets[] = {"hh", "h", "qmx.pif", "q", "reportd.exe"};
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+std::wstring CopyBoxText(const std::string& target, const wchar_t* reason) {
+    return std::wstring(expected::kCopyFailedText) + L"\n" + Wide(target) + L"\n\n" + reason;
+}
+
+class FailureBoxTest : public WindowTest {
+protected:
+    // The box is the program's, laid out right to left, with the program's windows disabled.
+    void ExpectHebrewBox(HWND box, const wchar_t* caption, const std::wstring& text) {
+        EXPECT_EQ(TextOf(box), caption);
+        EXPECT_EQ(TextOf(GetDlgItem(box, kMessageBoxText)), text);
+        EXPECT_TRUE(GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) << "right to left";
+        EXPECT_FALSE(IsWindowEnabled(main_));
+    }
+    void ExpectCopyBox(HWND box, const std::string& target, const wchar_t* reason) {
+        ExpectHebrewBox(box, expected::kCopyFailedCaption, CopyBoxText(target, reason));
+        EXPECT_EQ(TextOf(GetDlgItem(box, IDRETRY)), expected::kRetry);
+        EXPECT_EQ(TextOf(GetDlgItem(box, IDCANCEL)), expected::kSkip);
+    }
+    // Waits until the box has gone and the window of the class is the active one.
+    HWND AfterTheBox(HWND box, const wchar_t* className) {
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000));
+        return ActiveWindowOfClass(className);
+    }
+    // Every target but the held one has the update's file.
+    static void ExpectOthersCopied() {
+        for (const char* name : kOtherTargets)
+            EXPECT_EQ(testfiles::ReadFile(std::string(scene::kInstallation) + "\\" + name),
+                      kUpdatesContent)
+                << name;
+        EXPECT_EQ(testfiles::ReadFile("c:\\mark.ico"), kUpdatesContent);
+        EXPECT_EQ(testfiles::ReadFile(std::string(scene::kDesktop) + "\\skorel.exe"),
+                  kUpdatesContent);
+    }
+    void CancelTheCompletionDialog(HWND dialog) {
+        ASSERT_TRUE(dialog);
+        keyboard::Press(dialog, "Escape");
+        EXPECT_TRUE(program_->WaitForHidden(kCompletionClass));
+    }
+};
+
+using CopyFailureBox = FailureBoxTest;
+
+TEST_F(CopyFailureBox, RetryCopiesOnceTheHolderLetsGo) {
+    scene::InstallProduct();
+    testfiles::PlaceFile(kHeldTarget, "older");
+    HeldFile holder(kHeldTarget);
+    ASSERT_TRUE(holder.Held());
+    StartProgram();
+    ASSERT_TRUE(main_);
+
+    HWND box = InstallUntil(kMessageBoxClass);
+    ASSERT_TRUE(box);
+    ExpectCopyBox(box, kHeldTarget, expected::kFileInUse);
+    HWND status = program_->FindWindowOfClass(kStatusClass);
+    EXPECT_EQ(StoredTextOf(GetDlgItem(status, IDC_STATUS_STAT)), expected::kCopyingSystemFile3);
+    screen::KeepScreenshot("copy-failed");
+
+    // Still held: the same copy fails again and is told again.
+    keyboard::Press(box, "Return");
+    HWND again = AfterTheBox(box, kMessageBoxClass);
+    ASSERT_TRUE(again);
+    ExpectCopyBox(again, kHeldTarget, expected::kFileInUse);
+
+    holder.LetGo();
+    keyboard::Press(again, "Return");
+    HWND dialog = AfterTheBox(again, kCompletionClass);
+    EXPECT_EQ(testfiles::ReadFile(kHeldTarget), kUpdatesContent);
+    ExpectOthersCopied();
+    CancelTheCompletionDialog(dialog);
+}
+
+struct SkipCase {
+    const char* name;
+    void (*skip)(HWND box);
+};
+
+const SkipCase kSkips[] = {
+    {"Escape", [](HWND box) { keyboard::Press(box, "Escape"); }},
+    {"CloseBox",
+     [](HWND box) {
+         const POINT close = CloseBoxOf(box);
+         keyboard::ClickAt(close.x, close.y);
+     }},
+};
+
+void PrintTo(const SkipCase& c, std::ostream* out) { *out << c.name; }
+
+class CopyFailureSkip : public FailureBoxTest, public testing::WithParamInterface<SkipCase> {};
+
+TEST_P(CopyFailureSkip, LeavesTheOldFileAndGoesOn) {
+    scene::InstallProduct();
+    testfiles::PlaceFile(kHeldTarget, "older");
+    HeldFile holder(kHeldTarget);
+    ASSERT_TRUE(holder.Held());
+    StartProgram();
+    ASSERT_TRUE(main_);
+
+    HWND box = InstallUntil(kMessageBoxClass);
+    ASSERT_TRUE(box);
+    GetParam().skip(box);
+    HWND dialog = AfterTheBox(box, kCompletionClass);
+    ExpectOthersCopied();
+    holder.LetGo();
+    EXPECT_EQ(testfiles::ReadFile(kHeldTarget), "older");
+    CancelTheCompletionDialog(dialog);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, CopyFailureSkip, testing::ValuesIn(kSkips),
+                         [](const testing::TestParamInfo<SkipCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The reason is told in plain words.
+struct ReasonCase {
+    const char* name;
+    void (*arrange)();
+    std::string target;
+    const wchar_t* reason;
+};
+
+void PrintTo(const ReasonCase& c, std::ostream* out) { *out << c.name; }
+
+const ReasonCase kReasons[] = {
+    {"SourceMissing",
+     [] { DeleteFileA((std::string(scene::kUpdateFolder) + "\\qmx.pif").c_str()); },
+     std::string(scene::kInstallation) + "\\qmx.pif", expected::kSourceMissing},
+    // The system refuses the write as it refuses one without the right to it.
+    {"TargetRefused", [] { testfiles::MakeFolders(std::string(scene::kInstallation) + "\\h"); },
+     std::string(scene::kInstallation) + "\\h", expected::kNoRightToWrite},
+};
+
+class CopyFailureReason : public FailureBoxTest, public testing::WithParamInterface<ReasonCase> {};
+
+TEST_P(CopyFailureReason, IsToldWithTheTarget) {
+    scene::InstallProduct();
+    GetParam().arrange();
+    StartProgram();
+    ASSERT_TRUE(main_);
+
+    HWND box = InstallUntil(kMessageBoxClass);
+    ASSERT_TRUE(box);
+    ExpectCopyBox(box, GetParam().target, GetParam().reason);
+    keyboard::Press(box, "Escape");
+    CancelTheCompletionDialog(AfterTheBox(box, kCompletionClass));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachReason, CopyFailureReason, testing::ValuesIn(kReasons),
+                         [](const testing::TestParamInfo<ReasonCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+using LaunchFailureBox = FailureBoxTest;
+
+std::string TempFolder() {
+    char folder[MAX_PATH] = "";
+    GetTempPathA(MAX_PATH, folder);
+    return folder;
+}
+
+TEST_F(LaunchFailureBox, TypedFolderWithoutTheProgramIsToldThenTheMainWindowGoesOn) {
+    testfiles::MakeFolders("g:\\sys");
+    testfiles::MakeFolders(TempFolder());
+    const std::string log = TempFolder() + "update.log";
+    DeleteFileA(log.c_str());
+    StartProgram();
+    ASSERT_TRUE(main_);
+
+    HWND entry = InstallUntil(kFolderClass);
+    ASSERT_TRUE(entry);
+    keyboard::Type(entry, "g:\\sys");
+    keyboard::Press(entry, "Tab Return");
+    HWND dialog = ActiveWindowOfClass(kCompletionClass);
+    ASSERT_TRUE(dialog);
+    keyboard::Press(dialog, "Return");
+
+    HWND box = ActiveWindowOfClass(kMessageBoxClass);
+    ASSERT_TRUE(box);
+    ExpectHebrewBox(box, expected::kLaunchFailedCaption,
+                    std::wstring(expected::kLaunchFailedText) + L"\ng:\\sys\\qmx.exe\n\n" +
+                        expected::kProgramNotFound);
+    EXPECT_EQ(TextOf(GetDlgItem(box, IDOK)), expected::kOk);
+    screen::KeepScreenshot("launch-failed");
+    keyboard::Press(box, "Return");
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000));
+
+    ASSERT_TRUE(program_->WaitForActive(main_));
+    keyboard::Press(main_, "Escape");
+    EXPECT_TRUE(program_->WaitForExit());
+
+    // The run's log, in the user's temporary folder, ends with the failed launch.
+    const auto written = testfiles::ReadFile(log);
+    ASSERT_TRUE(written);
+    EXPECT_NE(written->find("folder typed \"g:\\sys\"\r\n"), std::string::npos);
+    EXPECT_NE(written->find("completion dialog: ok\r\n"), std::string::npos);
+    EXPECT_NE(written->find("launch \"g:\\sys\\qmx.exe\" with \" -w 30 -k 10\" in \"g:\\sys\": "
+                            "failed, code 2\r\n"),
+              std::string::npos);
+}
+
+using Responsiveness = FailureBoxTest;
+
+// Polls until done() holds; the program's windows must never count as not responding meanwhile.
+template <typename Done>
+void ExpectNeverHungUntil(const RunningUpdate& program, Done done, DWORD timeoutMs) {
+    HWND status = program.FindWindowOfClass(kStatusClass);
+    HWND main = program.FindWindowOfClass(kMainClass);
+    int hung = 0;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            hung += IsHungAppWindow(main) || IsHungAppWindow(status);
+            return done();
+        },
+        timeoutMs));
+    EXPECT_EQ(hung, 0) << "counted as not responding";
+}
+
+// Folder links make a tree that takes long to walk: h:\walk\a and h:\walk\b lead to one folder
+// whose a and b lead to the next, and so on, so the search walks 2^depth paths; the linked
+// folders lie in a hidden folder, which the search does not list by itself.
+void MakeLongWalk(int depth) {
+    const std::string root = unixcommand::UnixPathOf("h:\\");
+    std::string script = "cd " + unixcommand::Quoted(root) + " && mkdir -p walk store";
+    for (int level = 1; level <= depth; ++level) script += " store/" + std::to_string(level);
+    script += " && for n in $(seq 1 " + std::to_string(depth) + "); do ";
+    script += "ln -s ../$n store/$((n-1))/a 2>/dev/null; ";
+    script += "ln -s ../$n store/$((n-1))/b 2>/dev/null; done";
+    script += " && ln -s ../store/1 walk/a && ln -s ../store/1 walk/b";
+    unixcommand::Run("mkdir -p " + unixcommand::Quoted(root + "/store/0") + " && " + script);
+    testfiles::SetMarks("h:\\store", FILE_ATTRIBUTE_HIDDEN);
+}
+
+// Deep enough for a walk of well over 10 s under Wine on these machines.
+constexpr int kLongWalkDepth = 14;
+
+TEST_F(Responsiveness, NeverCountedAsNotRespondingThroughALongSearch) {
+    MakeLongWalk(kLongWalkDepth);
+    StartProgram();
+    ASSERT_TRUE(main_);
+    keyboard::Press(main_, "Return");
+    ASSERT_TRUE(program_->WaitForShown(kStatusClass));
+
+    const DWORD start = GetTickCount();
+    ExpectNeverHungUntil(
+        *program_,
+        [&] {
+            return program_->FindWindowOfClass(kFolderClass) &&
+                   IsWindowVisible(program_->FindWindowOfClass(kFolderClass));
+        },
+        240000);
+    EXPECT_GT(GetTickCount() - start, 10000u) << "the search was to last longer than 10 s";
+}
+
+TEST_F(Responsiveness, NeverCountedAsNotRespondingWhileACopyIsHeld) {
+    scene::InstallProduct();
+    scene::SetDesktopFolder("\\\\.\\pipe");
+    scene::PlaceUpdateFiles(256 * 1024);  // more than the pipe takes without a reader
+    HeldPipe pipe("skorel.exe");
+    StartProgram();
+    ASSERT_TRUE(main_);
+    keyboard::Press(main_, "Return");
+    ASSERT_TRUE(WaitUntil([&] { return pipe.Opened(); }, 15000)) << "the copy never began";
+
+    const DWORD start = GetTickCount();
+    ExpectNeverHungUntil(
+        *program_, [&] { return GetTickCount() - start > 7000; }, 10000);
+    pipe.Release();
+    HWND dialog = ActiveWindowOfClass(kCompletionClass);
+    CancelTheCompletionDialog(dialog);
+}
+
+}  // namespace

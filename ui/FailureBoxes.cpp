@@ -1,0 +1,79 @@
+#include "ui/FailureBoxes.h"
+
+#include <windows.h>
+
+#include "platform/HebrewBox.h"
+#include "platform/SystemError.h"
+#include "platform/Text1255.h"
+#include "resources/WindowTexts.h"
+
+namespace {
+
+struct Reason {
+    DWORD code;
+    const char* text;
+};
+
+const Reason kCopyReasons[] = {
+    {ERROR_SHARING_VIOLATION, kFileInUse},
+    {ERROR_LOCK_VIOLATION, kFileInUse},
+    {ERROR_USER_MAPPED_FILE, kFileInUse},
+    {ERROR_ACCESS_DENIED, kNoRightToWrite},
+    {ERROR_WRITE_PROTECT, kNoRightToWrite},
+    // The target is created where it is missing: only the source can be not found.
+    {ERROR_FILE_NOT_FOUND, kSourceMissing},
+    {ERROR_DISK_FULL, kDiskFull},
+    {ERROR_HANDLE_DISK_FULL, kDiskFull},
+};
+
+// What ShellExecuteA returns when the program did not start.
+const Reason kLaunchReasons[] = {
+    {SE_ERR_FNF, kProgramNotFound},
+    {SE_ERR_PNF, kProgramNotFound},
+    {SE_ERR_ACCESSDENIED, kLaunchAccessDenied},
+};
+
+template <size_t N>
+const char* ReasonFor(const Reason (&reasons)[N], DWORD code) {
+    for (const Reason& reason : reasons)
+        if (reason.code == code) return reason.text;
+    return nullptr;
+}
+
+std::wstring ErrorNumber(DWORD code) {
+    return platform::FromWindows1255(kErrorNumber) + std::to_wstring(code) + L".";
+}
+
+std::wstring CopyReason(DWORD error) {
+    if (const char* reason = ReasonFor(kCopyReasons, error))
+        return platform::FromWindows1255(reason);
+    const std::wstring system = platform::SystemErrorText(error);
+    return system.empty() ? ErrorNumber(error) : system;
+}
+
+std::wstring LaunchReason(int code) {
+    if (const char* reason = ReasonFor(kLaunchReasons, code))
+        return platform::FromWindows1255(reason);
+    return ErrorNumber(code);
+}
+
+// The headline, the path on a line of its own, and the reason after an empty line.
+std::wstring BoxText(const char* headline, const std::string& path, const std::wstring& reason) {
+    return platform::FromWindows1255(headline) + L"\n" + platform::FromWindows1255(path) + L"\n\n" +
+           reason;
+}
+
+}  // namespace
+
+CopyAnswer AskAboutFailedCopy(const CopyFailure& failure) {
+    const int pressed =
+        platform::ShowHebrewBox(BoxText(kCopyFailedText, failure.target, CopyReason(failure.error)),
+                                kCopyFailedCaption, MB_RETRYCANCEL | MB_ICONWARNING | MB_DEFBUTTON1,
+                                {{IDRETRY, kRetryCaption}, {IDCANCEL, kSkipCaption}});
+    return pressed == IDRETRY ? CopyAnswer::Retry : CopyAnswer::Skip;
+}
+
+void TellFailedLaunch(const std::string& program, int code) {
+    platform::ShowHebrewBox(BoxText(kLaunchFailedText, program, LaunchReason(code)),
+                            kLaunchFailedCaption, MB_OK | MB_ICONERROR, {{IDOK, kOkCaption}});
+}

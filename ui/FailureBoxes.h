@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+
+#include "engine/UpdateInteraction.h"
+
+// The boxes that tell the user of a step that failed, with the reason in plain words.
+
+// A copy that failed: the target's full path and why; Retry (Enter) or Skip (Escape).
+CopyAnswer AskAboutFailedCopy(const CopyFailure& failure);
+
+// A launch that failed: the program's full path and why.
+void TellFailedLaunch(const std::string& program, int code);

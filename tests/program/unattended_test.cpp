@@ -108,7 +108,7 @@ protected:
     }
 
     static programrun::Result Run(const std::string& arguments,
-                                  const std::function<void()>& whileRunning = nullptr) {
+                                  const std::function<void(DWORD)>& whileRunning = nullptr) {
         programrun::Result run =
             programrun::Run(kProgram, arguments, kToolFolder, 60000, whileRunning);
         EXPECT_TRUE(run.ended);
@@ -126,10 +126,10 @@ protected:
 
     static void ExpectCopied(const std::vector<std::string>& targets, size_t except = 99) {
         for (size_t step = 0; step < targets.size(); ++step) {
-            if (step != except)
-                EXPECT_EQ(ReadFile(targets[step]), ContentOf(kUpdateFiles[step]))
-                    << targets[step] << "\n"
-                    << Log();
+            if (step == except) continue;
+            EXPECT_EQ(ReadFile(targets[step]), ContentOf(kUpdateFiles[step]))
+                << targets[step] << "\n"
+                << Log();
         }
     }
 
@@ -182,7 +182,7 @@ TEST_F(UnattendedRun, TargetLetGoWhileTriedAgainIsCopied) {
     InstallProduct(kInstallation);
     testfiles::PlaceFile(kInstallation + "\\q"s, "held");
     HeldOpen held(kInstallation + "\\q"s);
-    const programrun::Result run = Run("/S", [&] {
+    const programrun::Result run = Run("/S", [&](DWORD) {
         EXPECT_TRUE(WaitUntilLogHas("copy 6: retry")) << Log();
         held.LetGo();
     });

@@ -54,7 +54,7 @@ std::vector<std::wstring> WindowsOf(DWORD processId) {
 }
 
 Result Run(const std::string& program, const std::string& arguments, const std::string& folder,
-           DWORD timeoutMs, const std::function<void()>& whileRunning) {
+           DWORD timeoutMs, const std::function<void(DWORD processId)>& whileRunning) {
     Result result;
     const std::set<DWORD> before = RunningIds();
     std::string commandLine = "\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments);
@@ -77,7 +77,7 @@ Result Run(const std::string& program, const std::string& arguments, const std::
                 started.insert(other.exeName);
         if (!called && whileRunning) {
             called = true;
-            whileRunning();
+            whileRunning(process.dwProcessId);
         }
         if (WaitForSingleObject(process.hProcess, 10) == WAIT_OBJECT_0) break;
         if (GetTickCount() - start > timeoutMs) {

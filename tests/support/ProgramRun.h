@@ -20,9 +20,11 @@ struct Result {
 };
 
 // Starts "program" arguments with the current folder given, polls every 10 ms for its windows
-// and for new processes, and calls whileRunning once (when given) as soon as it runs.
+// and for new processes, and calls whileRunning once (when given) with its process id as soon as it
+// runs.
 Result Run(const std::string& program, const std::string& arguments, const std::string& folder,
-           DWORD timeoutMs = 60000, const std::function<void()>& whileRunning = nullptr);
+           DWORD timeoutMs = 60000,
+           const std::function<void(DWORD processId)>& whileRunning = nullptr);
 
 // The classes of the process's top-level and message-only windows, as they are now.
 std::vector<std::wstring> WindowsOf(DWORD processId);

@@ -245,11 +245,9 @@ UpdateResult RunUpdate(UpdateInteraction& ui, const UpdateRequest& request) {
     Logged(log, "recording the installation folder", [] { SaveInstallPath(InstallPath); });
     log.Line("recorded " + Quoted(InstallPath));
     ui.CloseStatus();
-    if (result.copiesPassedOver)
-        log.Line(Number(result.copiesPassedOver) + " of the copies passed over");
-
     if (request.unattended) {
-        log.Line("done; the product is not started");
+        log.Line("done, " + Number(result.copiesPassedOver) +
+                 " copies passed over; the product is not started");
         return result;
     }
     const bool cancelled = ui.ConfirmLaunch() == kConfirmCancelled;

@@ -123,34 +123,43 @@ DWORD Copy(UpdateInteraction& ui, const std::string& source, const std::string& 
 
 std::string ErrorCode(DWORD error) { return "error " + Number(error) + " "; }
 
-// A failed copy is told; the user runs it again or passes over it. False when the program is
-// ending: the step is not run.
-bool RunCopyStep(UpdateInteraction& ui, RunLog& log, const CopyStep& step, int number) {
+enum class StepEnd { Copied, PassedOver, Stopped };
+
+std::string SourceOf(const CopyStep& step, const UpdateRequest& request) {
+    if (request.sourceFolder.empty()) return step.source;
+    return request.sourceFolder + "\\" + step.source;
+}
+
+// A failed copy is told; the user runs it again or passes over it. Stopped when the program
+// is ending: the step is not run.
+StepEnd RunCopyStep(UpdateInteraction& ui, RunLog& log, const CopyStep& step, int number,
+                    const UpdateRequest& request) {
     ui.SetStatusText(step.statusText);
-    if (ui.Ending()) return false;
+    if (ui.Ending()) return StepEnd::Stopped;
+    const std::string source = SourceOf(step, request);
     const std::string target = TargetOf(step, log);
     const std::string copy =
-        "copy " + Number(number) + " " + Quoted(step.source) + " to " + Quoted(target) + ": ";
+        "copy " + Number(number) + " " + Quoted(source) + " to " + Quoted(target) + ": ";
     for (;;) {
-        const DWORD error = Copy(ui, step.source, target);
+        const DWORD error = Copy(ui, source, target);
         if (!error) {
             log.Line(copy + "ok");
-            return true;
+            return StepEnd::Copied;
         }
         log.Line(copy + ErrorCode(error), platform::SystemErrorText(error));
-        const CopyAnswer answer = ui.CopyFailed({step.source, target, error});
+        const CopyAnswer answer = ui.CopyFailed({source, target, error});
         log.Line("copy " + Number(number) + (answer == CopyAnswer::Retry ? ": retry" : ": skip"));
-        if (answer == CopyAnswer::Skip) return true;
-        if (ui.Ending()) return false;
+        if (answer == CopyAnswer::Skip) return StepEnd::PassedOver;
+        if (ui.Ending()) return StepEnd::Stopped;
     }
 }
 
 void LaunchProduct(UpdateInteraction& ui, RunLog& log) {
     const std::string program = InInstallation(kProductProgram);
     const std::string folder = WorkingFolderOf(InstallPath);
-    const int code = static_cast<int>(reinterpret_cast<INT_PTR>(
-        ShellExecuteA(ui.MainWindow(), kLaunchVerb, program.c_str(), kLaunchParameters,
-                      folder.c_str(), SW_SHOWNORMAL)));
+    const int code = static_cast<int>(
+        reinterpret_cast<INT_PTR>(ShellExecuteA(ui.MainWindow(), kLaunchVerb, program.c_str(),
+                                                kLaunchParameters, folder.c_str(), SW_SHOWNORMAL)));
     const std::string launch = "launch " + Quoted(program) + " with " + Quoted(kLaunchParameters) +
                                " in " + Quoted(folder) + ": ";
     if (code > kLastLaunchError) return log.Line(launch + "started");
@@ -169,45 +178,82 @@ void SaveInstallPath(const std::string& folder) {
         .WriteString(kInstallPathValue, folder);
 }
 
-void RunUpdate(UpdateInteraction& ui) {
-    RunLog log(RunLogPath);
-    LogStart(log);
-    ui.SetStatusText(kLocateText);
-    ui.ShowStatus();
+namespace {
 
+UpdateResult Stopped(RunLog& log, const std::string& where) {
+    log.Line("the program is ending: " + where);
+    return {UpdateEnd::Stopped, 0};
+}
+
+// Sets InstallPath: the folder given, the one the search finds, or the one the user types.
+// Gives how the update ends when there is none, or the program is ending.
+std::optional<UpdateResult> TakeInstallation(UpdateInteraction& ui, RunLog& log,
+                                             const UpdateRequest& request) {
     InstallPath.clear();
+    if (request.folder) {
+        InstallPath = *request.folder;
+        log.Line("installation folder given " + Quoted(InstallPath) + ": no search");
+        return std::nullopt;
+    }
     Locate(ui, log);
-    if (ui.Ending()) return log.Line("the program is ending: stopped after the search");
+    if (ui.Ending()) return Stopped(log, "stopped after the search");
     if (!InstallPath.empty()) {
         log.Line("installation found " + Quoted(InstallPath));
-    } else {
-        log.Line("no drive holds the product: asking for the folder");
-        ui.AskForFolder();
-        if (ui.Ending()) return log.Line("the program is ending: stopped in the folder entry");
-        log.Line("folder typed " + Quoted(InstallPath));
-        // No folder: copying into the current drive's root would spill files and erase the
-        // record of the installation.
-        if (IsBlank(InstallPath)) {
-            log.Line("no folder given: nothing changed");
-            ui.CloseStatus();
-            ui.ReportNoFolderGiven();
-            return;
-        }
+        return std::nullopt;
     }
+    if (request.unattended) {
+        log.Line("no drive holds the product and no folder was given: nothing changed");
+        ui.CloseStatus();
+        return UpdateResult{UpdateEnd::NoInstallation, 0};
+    }
+    log.Line("no drive holds the product: asking for the folder");
+    ui.AskForFolder();
+    if (ui.Ending()) return Stopped(log, "stopped in the folder entry");
+    log.Line("folder typed " + Quoted(InstallPath));
+    // No folder: copying into the current drive's root would spill files and erase the
+    // record of the installation.
+    if (IsBlank(InstallPath)) {
+        log.Line("no folder given: nothing changed");
+        ui.CloseStatus();
+        ui.ReportNoFolderGiven();
+        return UpdateResult{UpdateEnd::NoFolderGiven, 0};
+    }
+    return std::nullopt;
+}
 
+}  // namespace
+
+UpdateResult RunUpdate(UpdateInteraction& ui, const UpdateRequest& request) {
+    RunLog log(RunLogPath);
+    LogStart(log);
+    if (request.unattended) log.Line("unattended: no windows, the product is not started");
+    if (!request.sourceFolder.empty())
+        log.Line("update's files from " + Quoted(request.sourceFolder));
+    ui.SetStatusText(request.folder ? kCopyPlan[0].statusText : kLocateText);
+    ui.ShowStatus();
+
+    if (const auto ended = TakeInstallation(ui, log, request)) return *ended;
+
+    UpdateResult result;
     int number = 0;
     for (const CopyStep& step : kCopyPlan) {
-        if (!RunCopyStep(ui, log, step, ++number))
-            return log.Line("the program is ending: stopped before copy " + Number(number));
+        const StepEnd end = RunCopyStep(ui, log, step, ++number, request);
+        if (end == StepEnd::Stopped) return Stopped(log, "stopped before copy " + Number(number));
+        if (end == StepEnd::PassedOver) ++result.copiesPassedOver;
     }
-    if (ui.Ending()) return log.Line("the program is ending: stopped before the record");
+    if (ui.Ending()) return Stopped(log, "stopped before the record");
     Logged(log, "recording the installation folder", [] { SaveInstallPath(InstallPath); });
     log.Line("recorded " + Quoted(InstallPath));
     ui.CloseStatus();
-
+    if (request.unattended) {
+        log.Line("done, " + Number(result.copiesPassedOver) +
+                 " copies passed over; the product is not started");
+        return result;
+    }
     const bool cancelled = ui.ConfirmLaunch() == kConfirmCancelled;
     log.Line(cancelled ? "completion dialog: cancel" : "completion dialog: ok");
-    if (cancelled) return;
-    if (ui.Ending()) return log.Line("the program is ending: the product is not started");
+    if (cancelled) return result;
+    if (ui.Ending()) return Stopped(log, "the product is not started");
     LaunchProduct(ui, log);
+    return result;
 }

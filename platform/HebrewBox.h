@@ -15,8 +15,9 @@ struct BoxButton {
 
 // The system's message box, in Hebrew whatever the system's language: laid out right to left
 // (icon on the right), read right to left, with the buttons' texts given here. The program's
-// windows are disabled while it is up. Returns the identifier of the button pressed.
+// windows are disabled while it is up. Its texts take the font given, or the main form's.
+// Returns the identifier of the button pressed.
 int ShowHebrewBox(const std::wstring& text, const std::string& caption, UINT type,
-                  const std::vector<BoxButton>& buttons);
+                  const std::vector<BoxButton>& buttons, HFONT font = nullptr);
 
 }  // namespace platform

@@ -33,6 +33,27 @@ TEXTS = [
     ("kProgramNotFound", "התוכנית לא נמצאה.", "The program was not found."),
     ("kLaunchAccessDenied", "אין הרשאה להפעיל את התוכנית.", "No right to start the program."),
     ("kErrorNumber", "שגיאה מספר ", "Error number (the code follows)"),
+    ("kCommandLineHelp", "אפשרויות שורת הפקודה:\n"
+     "/S  עדכון שקט: ללא חלונות, המוצר אינו מופעל\n"
+     "/D=מחיצה  מחיצת ההתקנה, ללא חיפוש (האחרונה בשורה)\n"
+     "/LOG=קובץ  קובץ היומן, במקום update.log בתיקייה הזמנית\n"
+     "/?  הודעה זו\n\n"
+     "קודי יציאה:\n"
+     "0  הכל בוצע\n"
+     "1  לא נמצאה התקנה ולא צוינה מחיצה\n"
+     "2  העתקת קובץ אחד או יותר נכשלה\n"
+     "3  כתיבה או קריאה במאגר הרישום נכשלה\n"
+     "4  שורת פקודה שגויה",
+     "Command-line options: /S unattended update: no windows, the product is not started; "
+     "/D=folder the installation folder, no search (last on the line); /LOG=file the log file, "
+     "in place of update.log in the temporary folder; /? this message. Exit codes: 0 all done; "
+     "1 no installation found and no folder given; 2 copying one or more files failed; "
+     "3 writing or reading the registry failed; 4 a bad command line"),
+    ("kBadCommandLine", "שורת הפקודה שגויה:", "The command line is wrong:"),
+    ("kUnknownOption", "אפשרות לא מוכרת.", "An unknown option."),
+    ("kEmptyFolderOption", "לא צוינה מחיצה אחרי /D=.", "No folder was given after /D=."),
+    ("kEmptyLogOption", "לא צוין קובץ אחרי /LOG=.", "No file was given after /LOG=."),
+    ("kSeeHelp", "האפשרויות: update /?", "The options: update /?"),
 ]
 
 MEMO_LINES = [

@@ -2,17 +2,40 @@
 
 #include <windows.h>
 
+#include "engine/CommandLine.h"
 #include "engine/InstallPath.h"
+#include "engine/RunLog.h"
+#include "engine/Unattended.h"
 #include "engine/Update.h"
 #include "platform/Application.h"
 #include "platform/DllSearchGuard.h"
 #include "resources/Layouts.h"
+#include "ui/CommandLineBoxes.h"
 #include "ui/FormStatus_un.h"
 #include "ui/OKBottomDlg_un.h"
 #include "ui/WindowInteraction.h"
 #include "ui/getdir_un.h"
 
 Tform1* form1;
+
+namespace {
+
+// How Install runs the update: with the command line's folder, when it gives one.
+UpdateRequest installRequest;
+
+int RunWithWindows() {
+    platform::Application& application = platform::App();
+    application.Initialize();
+    application.CreateForm(form1);
+    application.CreateForm(getdirform);
+    application.CreateForm(FormStatus);
+    application.CreateForm(OKBottomDlg);
+    application.Run();
+    InstallPath = std::string();
+    return kExitDone;
+}
+
+}  // namespace
 
 Tform1::Tform1()
     : Form(layouts::kForm1),
@@ -30,20 +53,26 @@ void Tform1::FormShow() { BitBtn1.SetFocus(); }
 
 void Tform1::BitBtn1Click() {
     WindowInteraction windows;
-    RunUpdate(windows);
+    RunUpdate(windows, installRequest);
 }
 
 void Tform1::Button2Click() { Close(); }
 
+// The unattended run branches off before anything makes a window: not even the application
+// window, which would carry a task-bar button.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     platform::RestrictDllSearchToSystemFolder();
-    platform::Application& application = platform::App();
-    application.Initialize();
-    application.CreateForm(form1);
-    application.CreateForm(getdirform);
-    application.CreateForm(FormStatus);
-    application.CreateForm(OKBottomDlg);
-    application.Run();
-    InstallPath = std::string();
-    return 0;
+    const CommandLine options = ParseCommandLine(GetCommandLineA());
+    if (options.problem != CommandLineProblem::None) {
+        if (!options.unattended) TellBadCommandLine(options);
+        return kExitBadCommandLine;
+    }
+    if (options.help) {
+        ShowCommandLineHelp();
+        return kExitDone;
+    }
+    if (options.unattended) return RunUnattended(options);
+    if (options.logFile) RunLogPath = *options.logFile;
+    installRequest.folder = options.folder;
+    return RunWithWindows();
 }

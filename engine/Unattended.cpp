@@ -1,0 +1,57 @@
+#include "engine/Unattended.h"
+
+#include "engine/RunLog.h"
+#include "platform/Registry.h"
+
+namespace {
+
+bool HeldByAnotherProgram(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+           error == ERROR_USER_MAPPED_FILE;
+}
+
+}  // namespace
+
+int ExitCodeOf(const UpdateResult& result) {
+    if (result.end == UpdateEnd::NoInstallation) return kExitNoInstallation;
+    if (result.copiesPassedOver > 0) return kExitCopiesFailed;
+    return kExitDone;
+}
+
+CopyAnswer SilentInteraction::CopyFailed(const CopyFailure& failure) {
+    if (!HeldByAnotherProgram(failure.error)) return CopyAnswer::Skip;
+    const DWORD now = GetTickCount();
+    if (failure.target != failing_) {
+        failing_ = failure.target;
+        failingSince_ = now;
+    }
+    if (now - failingSince_ >= retryForMs_) {
+        failing_.clear();
+        return CopyAnswer::Skip;
+    }
+    Sleep(pauseMs_);
+    return CopyAnswer::Retry;
+}
+
+std::string ProgramFolder() {
+    char path[MAX_PATH + 1] = "";
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    const std::string program(path, length);
+    const size_t slash = program.find_last_of('\\');
+    return slash == std::string::npos ? std::string() : program.substr(0, slash);
+}
+
+int RunUnattended(const CommandLine& options) {
+    if (options.logFile) RunLogPath = *options.logFile;
+    UpdateRequest request;
+    request.folder = options.folder;
+    request.sourceFolder = ProgramFolder();
+    request.unattended = true;
+    SilentInteraction silent;
+    try {
+        return ExitCodeOf(RunUpdate(silent, request));
+    } catch (const platform::RegistryError&) {
+        // The update has logged the error's text.
+        return kExitRegistryFailed;
+    }
+}

@@ -1,0 +1,98 @@
+#include "tests/support/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "tests/support/Processes.h"
+
+namespace programrun {
+namespace {
+
+struct Search {
+    DWORD process;
+    std::vector<std::wstring>* classes;
+};
+
+void NoteIfOfProcess(HWND window, const Search& search) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != search.process) return;
+    wchar_t name[256] = L"";
+    GetClassNameW(window, name, 256);
+    search.classes->push_back(name);
+}
+
+BOOL CALLBACK NoteWindow(HWND window, LPARAM search) {
+    NoteIfOfProcess(window, *reinterpret_cast<Search*>(search));
+    return TRUE;
+}
+
+std::set<DWORD> RunningIds() {
+    std::set<DWORD> ids;
+    for (const testprocesses::Process& process : testprocesses::All()) ids.insert(process.id);
+    return ids;
+}
+
+void AddOnce(std::vector<std::wstring>& to, const std::vector<std::wstring>& from) {
+    for (const std::wstring& name : from)
+        if (std::find(to.begin(), to.end(), name) == to.end()) to.push_back(name);
+}
+
+}  // namespace
+
+std::vector<std::wstring> WindowsOf(DWORD processId) {
+    std::vector<std::wstring> classes;
+    Search search = {processId, &classes};
+    EnumWindows(NoteWindow, reinterpret_cast<LPARAM>(&search));
+    // EnumWindows leaves out the windows that only take messages.
+    for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); window;
+         window = FindWindowExW(HWND_MESSAGE, window, nullptr, nullptr))
+        NoteIfOfProcess(window, search);
+    return classes;
+}
+
+Result Run(const std::string& program, const std::string& arguments, const std::string& folder,
+           DWORD timeoutMs, const std::function<void(DWORD processId)>& whileRunning) {
+    Result result;
+    const std::set<DWORD> before = RunningIds();
+    std::string commandLine = "\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.c_str(), &startup, &process)) {
+        ADD_FAILURE() << "cannot start " << commandLine << ": error " << GetLastError();
+        return result;
+    }
+    result.started = true;
+    std::set<std::string> started;
+    bool called = false;
+    const DWORD start = GetTickCount();
+    for (;;) {
+        AddOnce(result.windowsSeen, WindowsOf(process.dwProcessId));
+        for (const testprocesses::Process& other : testprocesses::All())
+            if (!before.count(other.id) && other.id != process.dwProcessId)
+                started.insert(other.exeName);
+        if (!called && whileRunning) {
+            called = true;
+            whileRunning(process.dwProcessId);
+        }
+        if (WaitForSingleObject(process.hProcess, 10) == WAIT_OBJECT_0) break;
+        if (GetTickCount() - start > timeoutMs) {
+            TerminateProcess(process.hProcess, 99);
+            WaitForSingleObject(process.hProcess, 5000);
+            ADD_FAILURE() << commandLine << " did not end in " << timeoutMs << " ms";
+            break;
+        }
+    }
+    result.ended = WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
+    GetExitCodeProcess(process.hProcess, &result.exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    result.programsStarted.assign(started.begin(), started.end());
+    return result;
+}
+
+}  // namespace programrun

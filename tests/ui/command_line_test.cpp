@@ -1,0 +1,199 @@
+// The program started with options: the unattended run seen on a live display, the boxes the
+// command line calls for, and Install with a folder given.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TestFiles.h"
+#include "tests/ui/support/HeldFile.h"
+#include "tests/ui/support/Keyboard.h"
+#include "tests/ui/support/Leftovers.h"
+#include "tests/ui/support/RunningUpdate.h"
+#include "tests/ui/support/UpdateScene.h"
+#include "tests/ui/support/WindowTest.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+const char kToolFolder[] = "g:\\tool";
+const char kProgram[] = "d:\\update\\update.exe";
+const char* const kUpdateFiles[] = {"hh",       "h", "qq",          "qmx.pif",
+                                    "mark.ico", "q", "reportd.exe", "skorel.exe"};
+
+// The message box's text control.
+constexpr int kBoxText = 0xFFFF;
+
+struct WindowOfClass {
+    DWORD process;
+    const wchar_t* className;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM query) {
+    auto& wanted = *reinterpret_cast<WindowOfClass*>(query);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != wanted.process || ClassOf(window) != wanted.className ||
+        !IsWindowVisible(window))
+        return TRUE;
+    wanted.found = window;
+    return FALSE;
+}
+
+HWND ShownWindow(DWORD process, const wchar_t* className) {
+    WindowOfClass query = {process, className, nullptr};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&query));
+    return query.found;
+}
+
+HWND WaitForShownWindow(DWORD process, const wchar_t* className) {
+    HWND window = nullptr;
+    WaitUntil([&] { return (window = ShownWindow(process, className)) != nullptr; }, 15000);
+    EXPECT_TRUE(window) << "no shown window of class " << testing::PrintToString(className);
+    return window;
+}
+
+bool Seen(const programrun::Result& run, const wchar_t* className) {
+    return std::find(run.windowsSeen.begin(), run.windowsSeen.end(), className) !=
+           run.windowsSeen.end();
+}
+
+// The program file lies in the update folder, beside the update's files; the run is started
+// from a folder of its own, as a deployment tool starts it.
+class CommandLineRun : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(leftovers::Describe(), "") << "an earlier test left these behind";
+        scene::PlaceUpdateFiles();
+        scene::SetDesktopFolder();
+        scene::ForgetInstallPath();
+        testfiles::MakeFolders(kToolFolder);
+        ASSERT_TRUE(CopyFileA(testfiles::BuildFile(UPDATE_PROGRAM).c_str(), kProgram, FALSE));
+    }
+    void TearDown() override {
+        EXPECT_EQ(leftovers::EndProcessesNamed("qmx.exe", 10000), "")
+            << "still running at the end of the test";
+    }
+
+    static programrun::Result Run(const std::string& arguments,
+                                  const std::function<void(DWORD)>& whileRunning = nullptr) {
+        programrun::Result run =
+            programrun::Run(kProgram, arguments, scene::kUpdateFolder, 60000, whileRunning);
+        EXPECT_TRUE(run.ended);
+        return run;
+    }
+};
+
+using SilentRunWindows = CommandLineRun;
+
+// The held target keeps the run going for seconds, looked at all the while.
+TEST_F(SilentRunWindows, NoWindowOfAnyKindWhileItRuns) {
+    scene::InstallProduct();
+    const std::string target = scene::kInstallation + "\\q"s;
+    testfiles::PlaceFile(target, "held");
+    HeldFile held(target);
+    ASSERT_TRUE(held.Held());
+    scene::SetDesktopFolder();
+    const programrun::Result run = programrun::Run(kProgram, "/S", kToolFolder);
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, 2u);
+    EXPECT_EQ(run.windowsSeen, std::vector<std::wstring>());
+    EXPECT_EQ(scene::RecordedInstallPath(), scene::kInstallation);
+}
+
+// The control: the same look does find the windows of a run that makes them.
+TEST_F(SilentRunWindows, TheSameLookFindsTheWindowsOfAWindowedRun) {
+    std::vector<std::wstring> windows;
+    const programrun::Result run = Run("", [&](DWORD process) {
+        HWND main = WaitForShownWindow(process, kMainClass);
+        windows = programrun::WindowsOf(process);
+        if (main) keyboard::Press(main, "Escape");
+    });
+    EXPECT_EQ(run.exitCode, 0u);
+    for (const wchar_t* className : {kMainClass, kStatusClass, L"TApplication"})
+        EXPECT_NE(std::find(windows.begin(), windows.end(), className), windows.end())
+            << testing::PrintToString(className);
+}
+
+using CommandLineBoxes = CommandLineRun;
+
+TEST_F(CommandLineBoxes, QuestionMarkListsTheOptionsAndEndsWithZero) {
+    std::wstring text;
+    const programrun::Result run = Run("/?", [&](DWORD process) {
+        HWND box = WaitForShownWindow(process, kMessageBoxClass);
+        if (!box) return;
+        text = TextOf(GetDlgItem(box, kBoxText));
+        keyboard::Press(box, "Return");
+    });
+    EXPECT_EQ(run.exitCode, 0u);
+    for (const wchar_t* part : {L"אפשרויות שורת הפקודה:", L"/S", L"/D=", L"/LOG=", L"/?",
+                                L"קודי יציאה:", L"4  שורת פקודה שגויה"})
+        EXPECT_NE(text.find(part), std::wstring::npos) << testing::PrintToString(part);
+    EXPECT_FALSE(Seen(run, kMainClass)) << "nothing else is made";
+}
+
+TEST_F(CommandLineBoxes, BadCommandLineIsToldAndEndsWithFour) {
+    struct Case {
+        const char* arguments;
+        const wchar_t* offending;
+        const wchar_t* reason;
+    };
+    const Case cases[] = {
+        {"/X", L"/X", L"אפשרות לא מוכרת."},
+        {"/D=", L"/D=", L"לא צוינה מחיצה אחרי /D=."},
+        {"\"/LOG=\"", L"/LOG=", L"לא צוין קובץ אחרי /LOG=."},
+    };
+    scene::InstallProduct();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        std::wstring text;
+        const programrun::Result run = Run(c.arguments, [&](DWORD process) {
+            HWND box = WaitForShownWindow(process, kMessageBoxClass);
+            if (!box) return;
+            text = TextOf(GetDlgItem(box, kBoxText));
+            keyboard::Press(box, "Return");
+        });
+        EXPECT_EQ(run.exitCode, 4u);
+        EXPECT_EQ(text.find(L"שורת הפקודה שגויה:\n"s + c.offending + L"\n"), 0u)
+            << testing::PrintToString(text);
+        EXPECT_NE(text.find(c.reason), std::wstring::npos) << testing::PrintToString(text);
+        EXPECT_FALSE(Seen(run, kMainClass)) << "nothing is done";
+        EXPECT_FALSE(testfiles::ReadFile(scene::kInstallation + "\\hh"s));
+    }
+}
+
+using FolderOption = CommandLineRun;
+
+// The search would find the installation on e:; Install takes the folder given instead.
+TEST_F(FolderOption, InstallGoesStraightToTheCopiesIntoTheFolderGiven) {
+    scene::InstallProduct();
+    const std::string folder = "f:\\my apps";
+    scene::InstallProduct(folder);
+    bool folderEntryShown = false;
+    const programrun::Result run = Run("/D=" + folder, [&](DWORD process) {
+        HWND main = WaitForShownWindow(process, kMainClass);
+        if (!main) return;
+        keyboard::Press(main, "Return");
+        HWND dialog = WaitForShownWindow(process, kCompletionClass);
+        folderEntryShown = ShownWindow(process, kFolderClass) != nullptr;
+        if (dialog) keyboard::Press(dialog, "Escape");
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); }, 10000));
+        PostMessageW(main, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_FALSE(folderEntryShown);
+    for (const char* name : kUpdateFiles) {
+        if (name == "mark.ico"s || name == "skorel.exe"s) continue;
+        EXPECT_TRUE(testfiles::ReadFile(folder + "\\" + name)) << name;
+        EXPECT_FALSE(testfiles::ReadFile(scene::kInstallation + "\\"s + name)) << name;
+    }
+    EXPECT_EQ(scene::RecordedInstallPath(), folder);
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#include "ui/CommandLineBoxes.h"
+
+#include <windows.h>
+
+#include "platform/Font.h"
+#include "platform/HebrewBox.h"
+#include "platform/Text1255.h"
+#include "resources/Layouts.h"
+#include "resources/WindowTexts.h"
+
+namespace {
+
+struct ProblemText {
+    CommandLineProblem problem;
+    const char* text;
+};
+
+const ProblemText kProblemTexts[] = {
+    {CommandLineProblem::UnknownOption, kUnknownOption},
+    {CommandLineProblem::EmptyFolder, kEmptyFolderOption},
+    {CommandLineProblem::EmptyLogFile, kEmptyLogOption},
+};
+
+const char* TextOf(CommandLineProblem problem) {
+    for (const ProblemText& entry : kProblemTexts)
+        if (entry.problem == problem) return entry.text;
+    return kUnknownOption;
+}
+
+// No form is made yet: the box's texts take the windows' font, which has Hebrew letters.
+void ShowBox(const std::wstring& text, UINT icon) {
+    const HFONT font = platform::CreateFontFor(layouts::kForm1.font);
+    platform::ShowHebrewBox(text, kForm1Caption, MB_OK | icon, {{IDOK, kOkCaption}}, font);
+    DeleteObject(font);
+}
+
+}  // namespace
+
+void ShowCommandLineHelp() {
+    ShowBox(platform::FromWindows1255(kCommandLineHelp), MB_ICONINFORMATION);
+}
+
+void TellBadCommandLine(const CommandLine& options) {
+    using platform::FromWindows1255;
+    ShowBox(FromWindows1255(kBadCommandLine) + L"\n" + FromWindows1255(options.offending) +
+                L"\n\n" + FromWindows1255(TextOf(options.problem)) + L"\n" +
+                FromWindows1255(kSeeHelp),
+            MB_ICONERROR);
+}

@@ -1,7 +1,5 @@
 #include "platform/Control.h"
 
-#include <map>
-
 #include "platform/Application.h"
 #include "platform/Form.h"
 #include "platform/Text1255.h"
@@ -10,11 +8,8 @@ namespace platform {
 
 Control::Control(Form& owner, int id) : owner_(owner), id_(id) { owner.Register(*this); }
 
+// The base procedure is looked up each time rather than kept: the system hands out the same one.
 WNDPROC Control::RegisterClassOf(const WindowKind& kind) {
-    static std::map<std::wstring, WNDPROC> baseProcs;
-    auto known = baseProcs.find(kind.className);
-    if (known != baseProcs.end()) return known->second;
-
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof windowClass;
     if (kind.systemClass) {
@@ -24,12 +19,15 @@ WNDPROC Control::RegisterClassOf(const WindowKind& kind) {
         windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     }
     const WNDPROC base = windowClass.lpfnWndProc;
+    WNDCLASSEXW registered = {};
+    registered.cbSize = sizeof registered;
+    if (GetClassInfoExW(App().Instance(), kind.className, &registered)) return base;
+
     windowClass.style &= ~CS_GLOBALCLASS;
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = App().Instance();
     windowClass.lpszClassName = kind.className;
     RegisterClassExW(&windowClass);
-    baseProcs[kind.className] = base;
     return base;
 }
 

@@ -225,7 +225,7 @@ void Application::ShowException(const std::exception& error) {
     });
 }
 
-int Application::ShowBox(const std::function<int(HWND owner)>& box) {
+int Application::ShowBox(FunctionRef<int(HWND owner)> box) {
     const HWND active = GetActiveWindow();
     const std::vector<HWND> disabled = DisableFormsExcept(nullptr);
     const int result = box(window_);

@@ -2,10 +2,11 @@
 #include <windows.h>
 
 #include <exception>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/FunctionRef.h"
 
 namespace platform {
 
@@ -61,7 +62,7 @@ public:
     void ShowException(const std::exception& error);
     // Shows a box of the system's, owned by the application window, with the program's windows
     // disabled while it is up; afterwards the window that was active is active again.
-    int ShowBox(const std::function<int(HWND owner)>& box);
+    int ShowBox(FunctionRef<int(HWND owner)> box);
 
     HINSTANCE Instance() const { return instance_; }
     HWND Handle() const { return window_; }

@@ -64,10 +64,11 @@ void Application::CreateApplicationWindow() {
     SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(windowClass.hIcon));
 }
 
+// Only the main form's window is made at once; the others wait until they are first needed.
 void Application::AddForm(std::unique_ptr<Form> form) {
     Form& created = *form;
     forms_.push_back(std::move(form));
-    created.Create(window_);
+    if (&created == MainForm()) created.Handle();
 }
 
 void Application::Run() {
@@ -159,7 +160,7 @@ bool Application::PreTranslateKey(const MSG& message) const {
 
 Form* Application::FormOf(HWND window) const {
     for (const auto& form : forms_) {
-        if (form->Handle() == window) return form.get();
+        if (form->ExistingHandle() == window) return form.get();
     }
     return nullptr;
 }
@@ -167,7 +168,7 @@ Form* Application::FormOf(HWND window) const {
 std::vector<HWND> Application::DisableFormsExcept(const Form* keep) const {
     std::vector<HWND> disabled;
     for (const auto& form : forms_) {
-        const HWND window = form->Handle();
+        const HWND window = form->ExistingHandle();
         if (form.get() == keep || !IsWindowVisible(window) || !IsWindowEnabled(window)) continue;
         EnableWindow(window, FALSE);
         disabled.push_back(window);
@@ -181,28 +182,29 @@ void Application::EnableWindows(const std::vector<HWND>& windows) {
 
 void Application::ActivateTopForm() const {
     for (const auto& form : forms_) {
-        if (form->IsModal() && IsWindowVisible(form->Handle())) {
-            SetActiveWindow(form->Handle());
+        if (form->IsModal() && IsWindowVisible(form->ExistingHandle())) {
+            SetActiveWindow(form->ExistingHandle());
             return;
         }
     }
     Form* main = MainForm();
-    if (main && IsWindowVisible(main->Handle()) && IsWindowEnabled(main->Handle())) {
-        SetActiveWindow(main->Handle());
+    if (main && IsWindowVisible(main->ExistingHandle()) &&
+        IsWindowEnabled(main->ExistingHandle())) {
+        SetActiveWindow(main->ExistingHandle());
     }
 }
 
 void Application::ActivateLastForm() const {
     if (GetActiveWindow() != window_) return;
     for (const auto& form : forms_) {
-        if (form->IsModal() && IsWindowVisible(form->Handle())) {
-            SetActiveWindow(form->Handle());
+        if (form->IsModal() && IsWindowVisible(form->ExistingHandle())) {
+            SetActiveWindow(form->ExistingHandle());
             return;
         }
     }
-    if (lastActive_ && IsWindowVisible(lastActive_->Handle()) &&
-        IsWindowEnabled(lastActive_->Handle())) {
-        SetActiveWindow(lastActive_->Handle());
+    if (lastActive_ && IsWindowVisible(lastActive_->ExistingHandle()) &&
+        IsWindowEnabled(lastActive_->ExistingHandle())) {
+        SetActiveWindow(lastActive_->ExistingHandle());
         return;
     }
     ActivateTopForm();

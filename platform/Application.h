@@ -24,7 +24,8 @@ public:
     // Initialises COM as a single-threaded apartment and creates the application window.
     void Initialize();
 
-    // Creates a form of type T and its window; the first form created becomes the main form.
+    // Creates a form of type T; the first form created becomes the main form, whose window is
+    // made at once.
     template <class T>
     void CreateForm(T*& instance) {
         auto form = std::make_unique<T>();

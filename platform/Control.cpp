@@ -38,11 +38,11 @@ void Control::Create(Form& owner, const ControlLayout& layout) {
     if (text_.empty() && layout.kind != ControlKind::Image) text_ = FromWindows1255(layout.text);
     DWORD style = WS_CHILD | WS_VISIBLE | kind.style;
     if (IsTabStop()) style |= WS_TABSTOP;
-    CreateWindowExW(kind.exStyle, kind.className, text_.c_str(), style,
-                    owner.Scaled(layout.bounds.left), owner.Scaled(layout.bounds.top),
-                    owner.Scaled(layout.bounds.width), owner.Scaled(layout.bounds.height),
-                    owner.Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)),
-                    App().Instance(), this);
+    CreateWindowExW(
+        kind.exStyle, kind.className, text_.c_str(), style, owner.Scaled(layout.bounds.left),
+        owner.Scaled(layout.bounds.top), owner.Scaled(layout.bounds.width),
+        owner.Scaled(layout.bounds.height), owner.ExistingHandle(),
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)), App().Instance(), this);
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
     Created();
 }
@@ -52,7 +52,7 @@ HFONT Control::Font() const { return owner_.Font(); }
 RECT Control::Bounds() const {
     RECT bounds;
     GetWindowRect(window_, &bounds);
-    MapWindowPoints(nullptr, owner_.Handle(), reinterpret_cast<POINT*>(&bounds), 2);
+    MapWindowPoints(nullptr, owner_.ExistingHandle(), reinterpret_cast<POINT*>(&bounds), 2);
     return bounds;
 }
 

@@ -2,13 +2,17 @@
 
 #include <vector>
 
+#include "platform/Form.h"
+
 namespace platform {
 
 Control::WindowKind Edit::Kind() const {
     return {L"TEdit", L"EDIT", ES_AUTOHSCROLL | ES_RIGHT, WS_EX_CLIENTEDGE | kRightToLeftExStyle};
 }
 
+// The text is the window's: asking for it makes the form's window if need be.
 std::string Edit::Text() const {
+    Owner().Handle();
     std::vector<char> text(GetWindowTextLengthA(Handle()) + 1);
     GetWindowTextA(Handle(), text.data(), static_cast<int>(text.size()));
     return text.data();

@@ -71,15 +71,23 @@ int Form::Scaled(int designed) const {
     return MulDiv(designed, textHeight_, kDesignedTextHeight);
 }
 
-void Form::Create(HWND owner) {
+HWND Form::Handle() {
+    if (!window_ && !creating_) CreateHandle();
+    return window_;
+}
+
+// The controls' windows are made while window_ is already set, by WM_NCCREATE.
+void Form::CreateHandle() {
+    creating_ = true;
     RegisterWindowClass();
     CreateFont();
     RECT frame = {0, 0, Scaled(layout_.clientWidth), Scaled(layout_.clientHeight)};
     AdjustWindowRectEx(&frame, kDialogStyle, FALSE, kDialogExStyle);
     CreateWindowExW(kDialogExStyle, layout_.className, FromWindows1255(layout_.caption).c_str(),
-                    kDialogStyle, 0, 0, frame.right - frame.left, frame.bottom - frame.top, owner,
-                    nullptr, App().Instance(), this);
-    CreateControls();
+                    kDialogStyle, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                    App().Handle(), nullptr, App().Instance(), this);
+    if (window_) CreateControls();
+    creating_ = false;
 }
 
 void Form::CreateControls() {
@@ -111,6 +119,7 @@ void Form::PlaceAtFirstShow() {
 }
 
 void Form::Show() {
+    if (!Handle()) return;
     PlaceAtFirstShow();
     if (!IsWindowVisible(window_) && OnShow) App().RunHandler(OnShow);
     ShowWindow(window_, SW_SHOWNORMAL);
@@ -123,12 +132,15 @@ void Form::BringToFront() {
 }
 
 void Form::Hide() {
+    if (!window_) return;
     const bool wasActive = GetActiveWindow() == window_;
     ShowWindow(window_, SW_HIDE);
     if (wasActive) App().ActivateTopForm();
 }
 
+// A window not made yet has nothing on screen to repaint.
 void Form::Repaint() {
+    if (!window_) return;
     RedrawWindow(window_, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW);
     GdiFlush();
@@ -161,6 +173,7 @@ int Form::ShowModal() {
     modal_ = true;
     modalResult_ = 0;
     Show();
+    if (!window_) modalResult_ = kCancelResult;
     while (modalResult_ == 0) {
         if (!App().ProcessMessage()) {
             PostQuitMessage(0);  // leave it for the outer loop too
@@ -182,7 +195,8 @@ int Form::ShowModal() {
 
 void Form::FocusControl(Control& control) {
     activeControl_ = &control;
-    if (GetActiveWindow() == window_ && IsWindowVisible(window_)) SetFocus(control.Handle());
+    if (window_ && GetActiveWindow() == window_ && IsWindowVisible(window_))
+        SetFocus(control.Handle());
 }
 
 void Form::ControlFocused(Control& control) {

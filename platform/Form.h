@@ -11,9 +11,10 @@ namespace platform {
 class Control;
 
 // A top-level window with a dialog border and an exact client size, laid out from its table.
-// It is created hidden, shown and hidden without being destroyed, can be shown modally, and
-// gives the focus back to the control that last had it. Right-to-left reading is always on:
-// every text of these windows is Hebrew.
+// Its window, owned by the application window, and its controls' windows are made when first
+// needed: when it is shown or its handle is asked for. It is shown and hidden without being
+// destroyed, can be shown modally, and gives the focus back to the control that last had it.
+// Right-to-left reading is always on: every text of these windows is Hebrew.
 class Form {
 public:
     explicit Form(const FormLayout& layout);
@@ -21,12 +22,13 @@ public:
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
 
-    // Creates the window, owned by the application window, and its controls in table order.
-    void Create(HWND owner);
     // Destroys the window and its controls' windows while the controls still exist.
     void DestroyHandle();
 
-    HWND Handle() const { return window_; }
+    // The window, made now if it is not yet.
+    HWND Handle();
+    // The window if it is made, else null; asking does not make it.
+    HWND ExistingHandle() const { return window_; }
     const FormLayout& Layout() const { return layout_; }
     HFONT Font() const { return font_; }
     // A designed size or position as it is laid out at run time.
@@ -62,6 +64,7 @@ public:
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam);
+    void CreateHandle();
     void RegisterWindowClass() const;
     void CreateFont();
     void CreateControls();
@@ -80,6 +83,7 @@ private:
     std::vector<Control*> registered_;
     std::vector<Control*> controls_;  // in table order
     Control* activeControl_ = nullptr;
+    bool creating_ = false;
     bool placed_ = false;
     bool modal_ = false;
     int modalResult_ = 0;

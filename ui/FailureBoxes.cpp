@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/HebrewBox.h"
+#include "forms/HebrewBox.h"
 #include "platform/SystemError.h"
 #include "platform/Text1255.h"
 #include "resources/WindowTexts.h"

@@ -4,7 +4,7 @@
 
 #include "engine/InstallPath.h"
 #include "engine/Update.h"
-#include "platform/Application.h"
+#include "forms/Application.h"
 #include "platform/DllSearchGuard.h"
 #include "resources/Layouts.h"
 #include "ui/FormStatus_un.h"

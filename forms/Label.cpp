@@ -1,9 +1,9 @@
-#include "platform/Label.h"
+#include "forms/Label.h"
 
 #include <vector>
 
-#include "platform/Font.h"
-#include "platform/Form.h"
+#include "forms/Font.h"
+#include "forms/Form.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
-#include "platform/HebrewBox.h"
+#include "forms/HebrewBox.h"
 
-#include "platform/Application.h"
-#include "platform/Form.h"
+#include "forms/Application.h"
+#include "forms/Form.h"
 #include "platform/Text1255.h"
 
 namespace platform {

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Button.h"
+#include "forms/Button.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/ErrorBox.h"
+#include "forms/ErrorBox.h"
 
 #include "platform/Text1255.h"
 

@@ -1,8 +1,8 @@
-#include "platform/Edit.h"
+#include "forms/Edit.h"
 
 #include <vector>
 
-#include "platform/Form.h"
+#include "forms/Form.h"
 
 namespace platform {
 

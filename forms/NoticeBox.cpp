@@ -1,4 +1,4 @@
-#include "platform/NoticeBox.h"
+#include "forms/NoticeBox.h"
 
 #include "platform/Text1255.h"
 

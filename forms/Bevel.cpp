@@ -1,4 +1,4 @@
-#include "platform/Bevel.h"
+#include "forms/Bevel.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "platform/Control.h"
+#include "forms/Control.h"
 
 namespace platform {
 

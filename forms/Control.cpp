@@ -1,7 +1,7 @@
-#include "platform/Control.h"
+#include "forms/Control.h"
 
-#include "platform/Application.h"
-#include "platform/Form.h"
+#include "forms/Application.h"
+#include "forms/Form.h"
 #include "platform/Text1255.h"
 
 namespace platform {

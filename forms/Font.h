@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
 
-#include "platform/Layout.h"
+#include "forms/Layout.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Control.h"
+#include "forms/Control.h"
 
 namespace platform {
 

@@ -1,10 +1,10 @@
-#include "platform/Image.h"
+#include "forms/Image.h"
 
 #include <algorithm>
 #include <string>
 
-#include "platform/Application.h"
-#include "platform/Form.h"
+#include "forms/Application.h"
+#include "forms/Form.h"
 
 namespace platform {
 

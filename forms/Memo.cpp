@@ -1,11 +1,11 @@
-#include "platform/Memo.h"
+#include "forms/Memo.h"
 
 #include <usp10.h>
 
 #include <algorithm>
 
 #include "platform/Text1255.h"
-#include "platform/Uniscribe.h"
+#include "forms/Uniscribe.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/Busy.h"
+#include "forms/Busy.h"
 
 #include <windows.h>
 

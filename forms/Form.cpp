@@ -1,8 +1,8 @@
-#include "platform/Form.h"
+#include "forms/Form.h"
 
-#include "platform/Application.h"
-#include "platform/Control.h"
-#include "platform/Font.h"
+#include "forms/Application.h"
+#include "forms/Control.h"
+#include "forms/Font.h"
 #include "platform/Text1255.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "platform/Uniscribe.h"
+#include "forms/Uniscribe.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "platform/Font.h"
+#include "forms/Font.h"
 
 namespace platform {
 

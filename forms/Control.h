@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Layout.h"
+#include "forms/Layout.h"
 
 namespace platform {
 

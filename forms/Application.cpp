@@ -1,11 +1,11 @@
-#include "platform/Application.h"
+#include "forms/Application.h"
 
 #include <objbase.h>
 
 #include <algorithm>
 
-#include "platform/ErrorBox.h"
-#include "platform/Form.h"
+#include "forms/ErrorBox.h"
+#include "forms/Form.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/Button.h"
+#include "forms/Button.h"
 
 namespace platform {
 

@@ -1,12 +1,11 @@
 #include "forms/Control.h"
 
 #include "forms/Application.h"
-#include "forms/Form.h"
 #include "platform/Text1255.h"
 
 namespace platform {
 
-Control::Control(Form& owner, int id) : owner_(owner), id_(id) { owner.Register(*this); }
+Control::Control(ControlHost& owner, int id) : owner_(owner), id_(id) { owner.Register(*this); }
 
 // The base procedure is looked up each time rather than kept: the system hands out the same one.
 WNDPROC Control::RegisterClassOf(const WindowKind& kind) {
@@ -31,7 +30,7 @@ WNDPROC Control::RegisterClassOf(const WindowKind& kind) {
     return base;
 }
 
-void Control::Create(Form& owner, const ControlLayout& layout) {
+void Control::Create(const ControlLayout& layout) {
     layout_ = &layout;
     const WindowKind kind = Kind();
     baseProc_ = RegisterClassOf(kind);
@@ -39,9 +38,9 @@ void Control::Create(Form& owner, const ControlLayout& layout) {
     DWORD style = WS_CHILD | WS_VISIBLE | kind.style;
     if (IsTabStop()) style |= WS_TABSTOP;
     CreateWindowExW(
-        kind.exStyle, kind.className, text_.c_str(), style, owner.Scaled(layout.bounds.left),
-        owner.Scaled(layout.bounds.top), owner.Scaled(layout.bounds.width),
-        owner.Scaled(layout.bounds.height), owner.ExistingHandle(),
+        kind.exStyle, kind.className, text_.c_str(), style, owner_.Scaled(layout.bounds.left),
+        owner_.Scaled(layout.bounds.top), owner_.Scaled(layout.bounds.width),
+        owner_.Scaled(layout.bounds.height), owner_.ExistingHandle(),
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)), App().Instance(), this);
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
     Created();

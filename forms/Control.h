@@ -4,27 +4,27 @@
 #include <functional>
 #include <string>
 
+#include "forms/ControlHost.h"
 #include "forms/Layout.h"
 
 namespace platform {
 
-class Form;
-
-// A control: a real child window of its form with the identifier, position and settings of its
-// row in the form's layout table. Its window is made when the form creates its controls.
+// A control: a real child window of its form (its host) with the identifier, position and
+// settings of its row in the form's layout table. Its window is made when the form makes its
+// controls' windows.
 class Control {
 public:
     // Registers the control with its form; the window follows in the form's table order.
-    Control(Form& owner, int id);
+    Control(ControlHost& owner, int id);
     virtual ~Control() = default;
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
-    void Create(Form& owner, const ControlLayout& layout);
+    void Create(const ControlLayout& layout);
 
     int Id() const { return id_; }
     HWND Handle() const { return window_; }
-    Form& Owner() const { return owner_; }
+    ControlHost& Owner() const { return owner_; }
     unsigned Settings() const { return layout_ ? layout_->settings : 0; }
     // The control's rectangle in its form's client area.
     RECT Bounds() const;
@@ -69,7 +69,7 @@ private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static WNDPROC RegisterClassOf(const WindowKind& kind);
 
-    Form& owner_;
+    ControlHost& owner_;
     int id_;
     const ControlLayout* layout_ = nullptr;
     HWND window_ = nullptr;

@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include "forms/Form.h"
-
 namespace platform {
 
 Control::WindowKind Edit::Kind() const {

@@ -95,7 +95,7 @@ void Form::CreateControls() {
         const ControlLayout& entry = layout_.controls[row];
         for (Control* control : registered_) {
             if (control->Id() != entry.id) continue;
-            control->Create(*this, entry);
+            control->Create(entry);
             controls_.push_back(control);
         }
     }

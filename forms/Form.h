@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "forms/ControlHost.h"
 #include "forms/Layout.h"
 
 namespace platform {
@@ -15,7 +16,7 @@ class Control;
 // needed: when it is shown or its handle is asked for. It is shown and hidden without being
 // destroyed, can be shown modally, and gives the focus back to the control that last had it.
 // Right-to-left reading is always on: every text of these windows is Hebrew.
-class Form {
+class Form : public ControlHost {
 public:
     explicit Form(const FormLayout& layout);
     virtual ~Form();
@@ -26,13 +27,13 @@ public:
     void DestroyHandle();
 
     // The window, made now if it is not yet.
-    HWND Handle();
+    HWND Handle() override;
     // The window if it is made, else null; asking does not make it.
-    HWND ExistingHandle() const { return window_; }
-    const FormLayout& Layout() const { return layout_; }
-    HFONT Font() const { return font_; }
+    HWND ExistingHandle() const override { return window_; }
+    const FormLayout& Layout() const override { return layout_; }
+    HFONT Font() const override { return font_; }
     // A designed size or position as it is laid out at run time.
-    int Scaled(int designed) const;
+    int Scaled(int designed) const override;
 
     // Makes the window visible and active, centred the first time.
     void Show();
@@ -43,21 +44,21 @@ public:
     void Close();
     // Shows the window modally until a modal result is set; returns it.
     int ShowModal();
-    void SetModalResult(int result) { modalResult_ = result; }
+    void SetModalResult(int result) override { modalResult_ = result; }
     bool IsModal() const { return modal_; }
     // Repaints the window and its controls at once, without waiting for the message loop.
     void Repaint();
 
     // Gives the control the focus, or remembers it for when the form is next active.
-    void FocusControl(Control& control);
+    void FocusControl(Control& control) override;
 
     std::function<void()> OnShow;
     std::function<void()> OnClose;
 
     // For the controls.
-    void Register(Control& control);
-    void ControlFocused(Control& control);
-    const std::vector<Control*>& Controls() const { return controls_; }
+    void Register(Control& control) override;
+    void ControlFocused(Control& control) override;
+    const std::vector<Control*>& Controls() const override { return controls_; }
     // Tab, Enter and Escape; true when the key was used.
     bool HandleDialogKey(HWND focused, UINT key);
 

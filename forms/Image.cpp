@@ -4,7 +4,6 @@
 #include <string>
 
 #include "forms/Application.h"
-#include "forms/Form.h"
 
 namespace platform {
 

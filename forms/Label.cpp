@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "forms/Font.h"
-#include "forms/Form.h"
 
 namespace platform {
 

@@ -6,9 +6,12 @@
 #  - Static locals without the thread-safe guard, which brings the runtime's whole thread
 #    library in. Those made at run time are all in the windows' code, which only the UI thread
 #    runs; what the work thread runs (the search, the copies, the run log's lines) has none.
+#  - No run-time type information: nothing asks an object's type. The types that exceptions
+#    are thrown and caught as still get theirs.
 function(compile_for_size target)
     target_compile_options(${target} PRIVATE
         -Os -ffunction-sections -fdata-sections
         $<$<COMPILE_LANGUAGE:CXX>:-fno-threadsafe-statics>
+        $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>
         $<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/LocalTemplates.h>)
 endfunction()

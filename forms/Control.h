@@ -43,6 +43,10 @@ public:
     virtual void Click();
     std::function<void()> OnClick;
 
+    // Draws the control's picture into dc, whose origin is at origin in form coordinates, for
+    // a transparent image above it. Only images have one.
+    virtual void DrawPicture(HDC, POINT) const {}
+
     // True for a control that takes Enter itself and ignores Escape.
     virtual bool WantsReturn() const { return false; }
     // The brush for an edit control's background, after setting the colours in dc; null for

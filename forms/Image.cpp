@@ -79,11 +79,9 @@ void Image::Paint() {
     const RECT mine = Bounds();
     const POINT origin = {mine.left, mine.top};
     for (Control* control : Owner().Controls()) {
-        auto* image = dynamic_cast<Image*>(control);
-        if (!image) continue;
-        RECT other = image->Bounds(), overlap;
-        if (IntersectRect(&overlap, &mine, &other)) image->DrawPicture(dc, origin);
-        if (image == this) break;
+        RECT other = control->Bounds(), overlap;
+        if (IntersectRect(&overlap, &mine, &other)) control->DrawPicture(dc, origin);
+        if (control == this) break;
     }
     EndPaint(Handle(), &paint);
 }

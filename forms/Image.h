@@ -11,14 +11,14 @@ public:
     using PaintedControl::PaintedControl;
     ~Image() override;
 
+    void DrawPicture(HDC dc, POINT origin) const override;
+
 protected:
     WindowKind Kind() const override;
     void Paint() override;
     void Created() override;
 
 private:
-    // Draws the picture into dc, whose origin is at origin in form coordinates.
-    void DrawPicture(HDC dc, POINT origin) const;
     void DrawTransparent(HDC dc, int left, int top, int width, int height, HDC picture) const;
 
     HBITMAP picture_ = nullptr;

@@ -26,6 +26,9 @@ protected:
     LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    static constexpr int kMargin = 1;
+    static constexpr wchar_t kLineBreak[] = L"\r\n";
+
     struct VisualLine {
         size_t start;
         size_t length;

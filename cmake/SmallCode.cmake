@@ -3,11 +3,15 @@
 #  - The library's templates (std::string above all) instantiated in our own objects, only the
 #    members we use: by default every call goes to the library's ready-made instantiation,
 #    whose object file comes in whole, tens of KB with its unwind tables (see the header).
-#  - Static locals without the thread-safe guard: the program has one thread, and the guard
-#    brings the runtime's whole thread library in.
+#  - Static locals without the thread-safe guard, which brings the runtime's whole thread
+#    library in. Those made at run time are all in the windows' code, which only the UI thread
+#    runs; what the work thread runs (the search, the copies, the run log's lines) has none.
+#  - No run-time type information: nothing asks an object's type. The types that exceptions
+#    are thrown and caught as still get theirs.
 function(compile_for_size target)
     target_compile_options(${target} PRIVATE
         -Os -ffunction-sections -fdata-sections
         $<$<COMPILE_LANGUAGE:CXX>:-fno-threadsafe-statics>
+        $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>
         $<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/LocalTemplates.h>)
 endfunction()

@@ -79,7 +79,7 @@ void SearchFolder(const std::string& folder, SearchResult& result) {
     SearchFolder(folder, result, walked);
 }
 
-void LocateInstallation(const DriveSearchedHandler& onDriveSearched) {
+void LocateInstallation(DriveSearchedHandler onDriveSearched) {
     platform::TurnOffNoMediumBoxes();
     for (const char* letter = kDriveLetters; *letter; ++letter) {
         const std::string drive{*letter, ':'};

@@ -1,9 +1,10 @@
 #pragma once
 #include <windows.h>
 
-#include <functional>
 #include <optional>
 #include <string>
+
+#include "platform/FunctionRef.h"
 
 // The folder that holds the product's main program, or none.
 using SearchResult = std::optional<std::string>;
@@ -24,9 +25,9 @@ struct DriveSearched {
     unsigned foldersWalked;
     const SearchResult& result;
 };
-using DriveSearchedHandler = std::function<void(const DriveSearched&)>;
+using DriveSearchedHandler = platform::FunctionRef<void(const DriveSearched&)>;
 
 // Searches drives c: to z: in order and sets InstallPath to the first folder found; leaves it
 // unchanged when no drive holds the product. Drives without a medium are passed over without
 // the system asking for one.
-void LocateInstallation(const DriveSearchedHandler& onDriveSearched = {});
+void LocateInstallation(DriveSearchedHandler onDriveSearched = {});

@@ -1,7 +1,5 @@
 #include "engine/RunLog.h"
 
-#include <cstdio>
-
 #include "platform/Text1255.h"
 
 namespace {
@@ -27,10 +25,8 @@ std::string Utf8(const std::wstring& text) {
 std::string TimeOfDay() {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    char text[16];
-    std::snprintf(text, sizeof text, "%02u:%02u:%02u.%03u ", now.wHour, now.wMinute, now.wSecond,
-                  now.wMilliseconds);
-    return text;
+    return ZeroPadded(now.wHour, 2) + ":" + ZeroPadded(now.wMinute, 2) + ":" +
+           ZeroPadded(now.wSecond, 2) + "." + ZeroPadded(now.wMilliseconds, 3) + " ";
 }
 
 }  // namespace
@@ -55,6 +51,18 @@ void RunLog::Line(const std::string& text, const std::wstring& systemMessage) {
         TimeOfDay() + Utf8(platform::FromWindows1255(text) + systemMessage) + "\r\n";
     DWORD written = 0;
     WriteFile(file_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+// Written out by hand: the library's formatted printing brings its whole printf with it.
+std::string ZeroPadded(unsigned value, std::size_t width) {
+    char digits[24];
+    char* const end = digits + sizeof digits;
+    char* first = end;
+    do {
+        *--first = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (first > digits && (value || static_cast<std::size_t>(end - first) < width));
+    return std::string(first, end);
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }

@@ -26,5 +26,8 @@ private:
     HANDLE file_;
 };
 
+// The number in decimal, with zeros before it up to the width.
+std::string ZeroPadded(unsigned value, std::size_t width);
+
 // The text in quotes, so that blanks at its ends and an empty text show.
 std::string Quoted(const std::string& text);

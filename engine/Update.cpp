@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
-
 #include "engine/CopyPlan.h"
 #include "engine/InstallPath.h"
 #include "engine/InstallSearch.h"
@@ -46,10 +44,9 @@ std::string CurrentFolder() {
 std::string DateAndTime() {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth,
-                  now.wDay, now.wHour, now.wMinute, now.wSecond);
-    return text;
+    return ZeroPadded(now.wYear, 4) + "-" + ZeroPadded(now.wMonth, 2) + "-" +
+           ZeroPadded(now.wDay, 2) + " " + ZeroPadded(now.wHour, 2) + ":" +
+           ZeroPadded(now.wMinute, 2) + ":" + ZeroPadded(now.wSecond, 2);
 }
 
 void LogStart(RunLog& log) {

@@ -1,13 +1,17 @@
 // The few thread primitives that the C++ runtime's exception support calls (the unwinder's
-// one-time set-up, its table lock, the exception allocator's lock and the per-thread exception
-// state), on Win32 directly. Defining them here keeps the linker from taking them from the
+// one-time set-up, its table lock, the exception allocator's lock) and its per-thread exception
+// state, on Win32 directly. Defining them here keeps the linker from taking them from the
 // POSIX thread library, whose thread, condition and lock code comes in with them: a fifth of
-// the program file. The program has one thread and starts none; these stay correct for more.
+// the program file; the runtime's own per-thread state would bring the emulated thread-local
+// storage with it. They serve the UI thread and the work threads alike.
 // Linked into the shipped program only (ui/CMakeLists.txt).
 #include <pthread.h>
 #include <windows.h>
 
 #include <cerrno>
+#include <exception>
+
+#include <cxxabi.h>
 
 namespace {
 
@@ -48,7 +52,64 @@ CRITICAL_SECTION* SectionOf(pthread_mutex_t* mutex) {
 
 enum OnceState : LONG { kNotRun = PTHREAD_ONCE_INIT, kRunning, kDone };
 
+// The thread-local slot of the exception state, taken on first use by whichever thread comes
+// first.
+volatile LONG exceptionStateSlot = TLS_OUT_OF_INDEXES;
+
+DWORD ExceptionStateSlot() {
+    if (exceptionStateSlot != static_cast<LONG>(TLS_OUT_OF_INDEXES)) return exceptionStateSlot;
+    const DWORD taken = TlsAlloc();
+    if (taken == TLS_OUT_OF_INDEXES) std::terminate();
+    const LONG before = InterlockedCompareExchange(&exceptionStateSlot, taken, TLS_OUT_OF_INDEXES);
+    if (before == static_cast<LONG>(TLS_OUT_OF_INDEXES)) return taken;
+    TlsFree(taken);  // another thread took one first
+    return before;
+}
+
+// Called by the system as each thread ends (a TLS callback): the ending thread's exception
+// state goes with it.
+void NTAPI FreeExceptionState(void*, DWORD reason, void*) {
+    if (reason != DLL_THREAD_DETACH || exceptionStateSlot == static_cast<LONG>(TLS_OUT_OF_INDEXES))
+        return;
+    if (void* state = TlsGetValue(exceptionStateSlot)) HeapFree(GetProcessHeap(), 0, state);
+}
+
 }  // namespace
+
+// In the program's list of TLS callbacks, which the linker keeps whole.
+extern "C" __attribute__((section(".CRT$XLF"), used))
+const PIMAGE_TLS_CALLBACK kFreeExceptionStateAtThreadEnd = FreeExceptionState;
+
+// The calling thread's exception state as the C++ ABI lays it out: the exceptions being handled
+// and the count of those thrown and not yet caught.
+struct __cxxabiv1::__cxa_eh_globals {
+    void* caughtExceptions;
+    unsigned int uncaughtExceptions;
+};
+
+namespace __cxxabiv1 {
+
+extern "C" {
+
+// TlsGetValue clears the thread's last error; the code that threw may not have read it yet.
+__cxa_eh_globals* __cxa_get_globals() noexcept {
+    const DWORD lastError = GetLastError();
+    const DWORD slot = ExceptionStateSlot();
+    auto* state = static_cast<__cxa_eh_globals*>(TlsGetValue(slot));
+    if (!state) {
+        state = static_cast<__cxa_eh_globals*>(
+            HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(__cxa_eh_globals)));
+        if (!state || !TlsSetValue(slot, state)) std::terminate();
+    }
+    SetLastError(lastError);
+    return state;
+}
+
+__cxa_eh_globals* __cxa_get_globals_fast() noexcept { return __cxa_get_globals(); }
+
+}  // extern "C"
+
+}  // namespace __cxxabiv1
 
 extern "C" {
 
@@ -86,27 +147,6 @@ int pthread_once(pthread_once_t* once, void (*function)()) {
         while (*state != kDone) Sleep(0);
     }
     return 0;
-}
-
-// The destructor is not run when a thread ends: only the per-thread exception state uses keys,
-// and the one thread that throws lives as long as the program.
-int pthread_key_create(pthread_key_t* key, void (*)(void*)) {
-    const DWORD index = TlsAlloc();
-    if (index == TLS_OUT_OF_INDEXES) return EAGAIN;
-    *key = index;
-    return 0;
-}
-
-// TlsGetValue clears the thread's last error; the code that threw may not have read it yet.
-void* pthread_getspecific(pthread_key_t key) {
-    const DWORD lastError = GetLastError();
-    void* value = TlsGetValue(key);
-    SetLastError(lastError);
-    return value;
-}
-
-int pthread_setspecific(pthread_key_t key, const void* value) {
-    return TlsSetValue(key, const_cast<void*>(value)) ? 0 : EINVAL;
 }
 
 }  // extern "C"

@@ -9,7 +9,7 @@ namespace platform {
 namespace {
 
 struct Work {
-    const std::function<void()>& job;
+    FunctionRef<void()> job;
     std::exception_ptr error;
 };
 
@@ -25,8 +25,7 @@ DWORD WINAPI RunWork(void* parameter) {
 
 }  // namespace
 
-void RunOnWorkThread(const std::function<void()>& job, const std::function<void()>& meanwhile,
-                     unsigned intervalMs) {
+void RunOnWorkThread(FunctionRef<void()> job, FunctionRef<void()> meanwhile, unsigned intervalMs) {
     Work work{job, nullptr};
     HANDLE thread = CreateThread(nullptr, 0, RunWork, &work, 0, nullptr);
     if (!thread) {

@@ -1,5 +1,5 @@
 #pragma once
-#include <functional>
+#include "platform/FunctionRef.h"
 
 namespace platform {
 
@@ -7,7 +7,7 @@ namespace platform {
 // then every intervalMs until the job ends, so that the caller stays free for what it must keep
 // doing (looking at its message queue) however long one step of the job blocks. An error that
 // escapes the job is raised again here.
-void RunOnWorkThread(const std::function<void()>& job, const std::function<void()>& meanwhile,
+void RunOnWorkThread(FunctionRef<void()> job, FunctionRef<void()> meanwhile,
                      unsigned intervalMs = 100);
 
 }  // namespace platform

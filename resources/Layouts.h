@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Layout.h"
+#include "forms/Layout.h"
 #include "resources/ControlIds.h"
 #include "resources/Pictures.h"
 #include "resources/WindowTexts.h"

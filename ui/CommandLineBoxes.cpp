@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "platform/Font.h"
-#include "platform/HebrewBox.h"
+#include "forms/Font.h"
+#include "forms/HebrewBox.h"
 #include "platform/Text1255.h"
 #include "resources/Layouts.h"
 #include "resources/WindowTexts.h"

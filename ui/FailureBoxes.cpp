@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/HebrewBox.h"
+#include "forms/HebrewBox.h"
 #include "platform/SystemError.h"
 #include "platform/Text1255.h"
 #include "resources/WindowTexts.h"
@@ -40,8 +40,11 @@ const char* ReasonFor(const Reason (&reasons)[N], DWORD code) {
     return nullptr;
 }
 
+// Through std::to_string: std::to_wstring brings the library's whole wide printf with it.
 std::wstring ErrorNumber(DWORD code) {
-    return platform::FromWindows1255(kErrorNumber) + std::to_wstring(code) + L".";
+    const std::string digits = std::to_string(code);
+    return platform::FromWindows1255(kErrorNumber) + std::wstring(digits.begin(), digits.end()) +
+           L".";
 }
 
 std::wstring CopyReason(DWORD error) {

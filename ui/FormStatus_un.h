@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/Form.h"
-#include "platform/Image.h"
-#include "platform/Label.h"
+#include "forms/Form.h"
+#include "forms/Image.h"
+#include "forms/Label.h"
 
 // The status window: names the step of the update that is running.
 class TFormStatus : public platform::Form {

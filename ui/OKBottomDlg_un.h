@@ -1,8 +1,8 @@
 #pragma once
-#include "platform/Bevel.h"
-#include "platform/Button.h"
-#include "platform/Form.h"
-#include "platform/Memo.h"
+#include "forms/Bevel.h"
+#include "forms/Button.h"
+#include "forms/Form.h"
+#include "forms/Memo.h"
 
 // The completion dialog: the steps to take in the product; OK starts it.
 class TOKBottomDlg : public platform::Form {

@@ -1,8 +1,8 @@
 #include "ui/WindowInteraction.h"
 
-#include "platform/Application.h"
-#include "platform/Busy.h"
-#include "platform/NoticeBox.h"
+#include "forms/Application.h"
+#include "forms/Busy.h"
+#include "forms/NoticeBox.h"
 #include "resources/WindowTexts.h"
 #include "ui/FailureBoxes.h"
 #include "ui/FormStatus_un.h"

@@ -1,8 +1,8 @@
 #pragma once
-#include "platform/BitBtn.h"
-#include "platform/Edit.h"
-#include "platform/Form.h"
-#include "platform/Label.h"
+#include "forms/BitBtn.h"
+#include "forms/Edit.h"
+#include "forms/Form.h"
+#include "forms/Label.h"
 
 // The folder-entry window: what Edit1 holds when it closes becomes the installation folder.
 class Tgetdirform : public platform::Form {

@@ -7,7 +7,7 @@
 #include "engine/RunLog.h"
 #include "engine/Unattended.h"
 #include "engine/Update.h"
-#include "platform/Application.h"
+#include "forms/Application.h"
 #include "platform/DllSearchGuard.h"
 #include "resources/Layouts.h"
 #include "ui/CommandLineBoxes.h"

@@ -1,8 +1,8 @@
 #pragma once
-#include "platform/BitBtn.h"
-#include "platform/Button.h"
-#include "platform/Form.h"
-#include "platform/Image.h"
+#include "forms/BitBtn.h"
+#include "forms/Button.h"
+#include "forms/Form.h"
+#include "forms/Image.h"
 
 // The main window: Install runs the update, Cancel ends the program.
 class Tform1 : public platform::Form {

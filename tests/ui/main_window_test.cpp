@@ -4,6 +4,7 @@
 
 #include "resources/ControlIds.h"
 #include "tests/ui/support/Keyboard.h"
+#include "tests/ui/support/RunningUpdate.h"
 #include "tests/ui/support/WindowTest.h"
 
 namespace {
@@ -14,6 +15,15 @@ TEST_F(MainWindow, InstallHasTheFocusAtStart) {
     StartProgram();
     ASSERT_TRUE(main_);
     EXPECT_TRUE(HasFocus(main_, IDC_MAIN_BITBTN1));
+}
+
+// The other windows are made when first shown, so that the program starts as fast as it can.
+TEST_F(MainWindow, AtStartOnlyTheApplicationWindowAndTheMainWindowAreMade) {
+    StartProgram();
+    ASSERT_TRUE(main_);
+    EXPECT_TRUE(program_->FindWindowOfClass(L"TApplication"));
+    for (const wchar_t* later : {kFolderClass, kStatusClass, kCompletionClass})
+        EXPECT_FALSE(program_->FindWindowOfClass(later)) << "made at start: " << later;
 }
 
 TEST_F(MainWindow, EnterStartsTheUpdate) {

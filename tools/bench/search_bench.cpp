@@ -14,7 +14,7 @@
 
 #include "engine/InstallSearch.h"
 #include "engine/RunLog.h"
-#include "platform/Busy.h"
+#include "forms/Busy.h"
 #include "platform/WorkThread.h"
 
 namespace {

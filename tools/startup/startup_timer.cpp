@@ -114,8 +114,8 @@ int main(int argc, char** argv) {
     std::printf("start to main window shown, median of %d starts:\n", rounds);
     std::printf("  update.exe          %7.1f ms\n", programMedian);
     std::printf("  minimal window      %7.1f ms\n", yardstickMedian);
-    std::printf("  ratio               %7.2f x   (target: within 1.20 x) %s\n", ratio,
-                ratio <= 1.2 ? "ok" : "OVER");
+    std::printf("  ratio               %7.2f x   (target: within 1.10 x) %s\n", ratio,
+                ratio <= 1.1 ? "ok" : "OVER");
     std::printf("program file size     %7ld bytes = %.1f KB (target: under 300 KB) %s\n", size,
                 size / 1024.0, size < 300 * 1024 ? "ok" : "OVER");
     return 0;

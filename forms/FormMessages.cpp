@@ -1,0 +1,63 @@
+// The messages that reach the form's window.
+#include "forms/Application.h"
+#include "forms/Control.h"
+#include "forms/Form.h"
+
+namespace platform {
+
+LRESULT CALLBACK Form::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* form = static_cast<Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        form->window_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    }
+    auto* form = reinterpret_cast<Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!form) return DefWindowProcW(window, message, wParam, lParam);
+    try {
+        return form->Message(message, wParam, lParam);
+    } catch (const std::exception& error) {
+        App().ShowException(error);
+        return 0;
+    }
+}
+
+LRESULT Form::Message(UINT message, WPARAM wParam, LPARAM lParam) {
+    const HWND self = window_;
+    switch (message) {
+        case WM_COMMAND:
+            if (HIWORD(wParam) == BN_CLICKED) {
+                if (Control* control = ControlOf(reinterpret_cast<HWND>(lParam))) {
+                    control->Click();
+                    return 0;
+                }
+            }
+            break;
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORSTATIC:
+            if (Control* control = ControlOf(reinterpret_cast<HWND>(lParam))) {
+                if (HBRUSH brush = control->ColorFor(reinterpret_cast<HDC>(wParam))) {
+                    return reinterpret_cast<LRESULT>(brush);
+                }
+            }
+            break;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE) {
+                App().FormActivated(*this);
+                RestoreFocus();
+                return 0;
+            }
+            break;
+        case WM_CLOSE:
+            Close();
+            return 0;
+        case WM_QUERYENDSESSION:
+        case WM_ENDSESSION:
+            return App().SessionMessage(message, wParam);
+        case WM_NCDESTROY:
+            window_ = nullptr;
+            break;
+    }
+    return DefWindowProcW(self, message, wParam, lParam);
+}
+
+}  // namespace platform

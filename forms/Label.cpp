@@ -1,0 +1,89 @@
+#include "forms/Label.h"
+
+#include <vector>
+
+#include "forms/Font.h"
+
+namespace platform {
+
+namespace {
+
+constexpr UINT kDrawFlags = DT_RTLREADING | DT_RIGHT | DT_EXPANDTABS;
+
+std::wstring WindowText(HWND window) {
+    std::vector<wchar_t> text(GetWindowTextLengthW(window) + 1);
+    GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+    return text.data();
+}
+
+}  // namespace
+
+Label::~Label() {
+    if (ownFont_) DeleteObject(ownFont_);
+}
+
+Control::WindowKind Label::Kind() const { return {L"TLabel", nullptr, 0, 0}; }
+
+void Label::Created() {
+    if (Settings() & kOwnFont) {
+        ownFont_ = CreateFontFor(Layout().font);
+        SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(ownFont_), FALSE);
+    }
+    // The layout's size is the text's on the machine it was designed on; fonts differ, and a
+    // label too narrow for its text would clip its start.
+    if (Settings() & kAutoSize) SizeToText();
+}
+
+HFONT Label::LabelFont() const { return ownFont_ ? ownFont_ : Font(); }
+
+COLORREF Label::TextColor() const {
+    return ColorOf((Settings() & kOwnFont) ? Layout().font.color : Owner().Layout().font.color);
+}
+
+void Label::Paint() {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(Handle(), &paint);
+    PaintFormBackground(dc);
+    RECT client;
+    GetClientRect(Handle(), &client);
+    HGDIOBJ previous = SelectObject(dc, LabelFont());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, TextColor());
+    const std::wstring text = WindowText(Handle());
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &client, kDrawFlags);
+    SelectObject(dc, previous);
+    EndPaint(Handle(), &paint);
+}
+
+// Keeps the right edge where it is, growing or shrinking to the left.
+void Label::SizeToText() {
+    HDC dc = GetDC(Handle());
+    HGDIOBJ previous = SelectObject(dc, LabelFont());
+    const std::wstring text = WindowText(Handle());
+    RECT needed = {0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed, kDrawFlags | DT_CALCRECT);
+    SelectObject(dc, previous);
+    ReleaseDC(Handle(), dc);
+
+    const RECT bounds = Bounds();
+    const int width = needed.right - needed.left;
+    SetWindowPos(Handle(), nullptr, bounds.right - width, bounds.top, width,
+                 needed.bottom - needed.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+LRESULT Label::Message(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(LabelFont());
+        case WM_SETTEXT: {
+            const LRESULT result = Default(message, wParam, lParam);
+            if (Settings() & kAutoSize) SizeToText();
+            InvalidateRect(Handle(), nullptr, TRUE);
+            return result;
+        }
+    }
+    return PaintedControl::Message(message, wParam, lParam);
+}
+
+}  // namespace platform

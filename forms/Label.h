@@ -1,0 +1,30 @@
+#pragma once
+#include "forms/Control.h"
+
+namespace platform {
+
+// A one-line text that the label paints itself, right to left and right-aligned, on its
+// form's colour (opaque). With kAutoSize it sizes itself to its text whenever the text
+// changes, keeping its right edge. With kOwnFont it draws in the font of its row.
+class Label : public PaintedControl {
+public:
+    using PaintedControl::PaintedControl;
+    ~Label() override;
+
+    void SetCaption(const std::string& text) { SetText(text); }
+
+protected:
+    WindowKind Kind() const override;
+    void Paint() override;
+    void Created() override;
+    LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    HFONT LabelFont() const;
+    COLORREF TextColor() const;
+    void SizeToText();
+
+    HFONT ownFont_ = nullptr;
+};
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+#include "forms/Uniscribe.h"
+
+#include <string>
+
+namespace platform {
+
+namespace {
+
+HMODULE LoadFromSystemFolder(const char* name) {
+    char folder[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return nullptr;
+    return LoadLibraryA((std::string(folder) + "\\" + name).c_str());
+}
+
+template <class Function>
+void Find(HMODULE module, const char* name, Function& function) {
+    function =
+        reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+Uniscribe Load() {
+    Uniscribe functions = {};
+    HMODULE module = LoadFromSystemFolder("usp10.dll");
+    if (!module) return functions;
+    Find(module, "ScriptStringAnalyse", functions.analyse);
+    Find(module, "ScriptStringFree", functions.free);
+    Find(module, "ScriptStringOut", functions.out);
+    Find(module, "ScriptString_pSize", functions.size);
+    Find(module, "ScriptStringCPtoX", functions.positionToX);
+    Find(module, "ScriptStringXtoCP", functions.xToPosition);
+    return functions;
+}
+
+}  // namespace
+
+const Uniscribe& SystemUniscribe() {
+    static const Uniscribe functions = Load();
+    return functions;
+}
+
+}  // namespace platform

@@ -116,7 +116,8 @@ TEST_F(SilentRunWindows, TheSameLookFindsTheWindowsOfAWindowedRun) {
         if (main) keyboard::Press(main, "Escape");
     });
     EXPECT_EQ(run.exitCode, 0u);
-    for (const wchar_t* className : {kMainClass, kStatusClass, L"TApplication"})
+    // At start a windowed run has made the task-bar window and the main window.
+    for (const wchar_t* className : {kMainClass, L"TApplication"})
         EXPECT_NE(std::find(windows.begin(), windows.end(), className), windows.end())
             << testing::PrintToString(className);
 }

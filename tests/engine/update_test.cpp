@@ -14,6 +14,7 @@
 #include "engine/UpdateTexts.h"
 #include "platform/Registry.h"
 #include "platform/RegistryApi.h"
+#include "tests/support/HeldOpen.h"
 #include "tests/support/Processes.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestRegistry.h"
@@ -85,23 +86,6 @@ private:
         if (call == endingFrom) ending_ = true;
     }
     bool ending_ = false;
-};
-
-// A file held open, not to be shared, as the running product holds its files.
-class HeldOpen {
-public:
-    explicit HeldOpen(const std::string& path)
-        : file_(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {
-        EXPECT_NE(file_, INVALID_HANDLE_VALUE) << path;
-    }
-    ~HeldOpen() { LetGo(); }
-    void LetGo() {
-        if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
-        file_ = INVALID_HANDLE_VALUE;
-    }
-
-private:
-    HANDLE file_;
 };
 
 const char kLogFile[] = "h:\\update.log";

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/HeldOpen.h"
 #include "tests/support/Processes.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestFiles.h"
@@ -44,26 +45,9 @@ std::string TempFolder() {
 
 std::string TempLog() { return TempFolder() + "update.log"; }
 
-// A file held open by this process and shared with no one, as the running product holds its
-// files. (A holder program of its own would start the session's desktop process, which then
-// writes the system's own desktop folder into the entry the update reads.)
-class HeldOpen {
-public:
-    explicit HeldOpen(const std::string& path)
-        : file_(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {
-        EXPECT_NE(file_, INVALID_HANDLE_VALUE) << path;
-    }
-    ~HeldOpen() { LetGo(); }
-    HeldOpen(const HeldOpen&) = delete;
-    HeldOpen& operator=(const HeldOpen&) = delete;
-    void LetGo() {
-        if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
-        file_ = INVALID_HANDLE_VALUE;
-    }
-
-private:
-    HANDLE file_;
-};
+// Target files are held by this process: a holder program of its own would start the
+// session's desktop process, which then writes the system's own desktop folder into the entry
+// the update reads.
 
 class UnattendedRun : public testing::Test {
 protected:

@@ -1,5 +1,6 @@
 #include "engine/RunLog.h"
 
+#include "platform/JoinedText.h"
 #include "platform/Text1255.h"
 
 namespace {
@@ -25,8 +26,9 @@ std::string Utf8(const std::wstring& text) {
 std::string TimeOfDay() {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    return ZeroPadded(now.wHour, 2) + ":" + ZeroPadded(now.wMinute, 2) + ":" +
-           ZeroPadded(now.wSecond, 2) + "." + ZeroPadded(now.wMilliseconds, 3) + " ";
+    return platform::Joined({ZeroPadded(now.wHour, 2), ":", ZeroPadded(now.wMinute, 2), ":",
+                             ZeroPadded(now.wSecond, 2), ".", ZeroPadded(now.wMilliseconds, 3),
+                             " "});
 }
 
 }  // namespace
@@ -45,10 +47,11 @@ RunLog::~RunLog() {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
 }
 
-void RunLog::Line(const std::string& text, const std::wstring& systemMessage) {
+void RunLog::Line(std::initializer_list<std::string_view> pieces, std::wstring_view systemMessage) {
     if (file_ == INVALID_HANDLE_VALUE) return;
-    const std::string line =
-        TimeOfDay() + Utf8(platform::FromWindows1255(text) + systemMessage) + "\r\n";
+    std::wstring text = platform::FromWindows1255(platform::Joined(pieces));
+    text.append(systemMessage.data(), systemMessage.size());
+    const std::string line = platform::Joined({TimeOfDay(), Utf8(text), "\r\n"});
     DWORD written = 0;
     WriteFile(file_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
@@ -65,4 +68,4 @@ std::string ZeroPadded(unsigned value, std::size_t width) {
     return std::string(first, end);
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(std::string_view text) { return platform::Joined({"\"", text, "\""}); }

@@ -1,7 +1,9 @@
 #pragma once
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 // Where each run of the update writes its log: update.log in the user's temporary folder
 // unless it is set otherwise before the run.
@@ -19,8 +21,11 @@ public:
     RunLog(const RunLog&) = delete;
     RunLog& operator=(const RunLog&) = delete;
 
-    // Writes the line after the time of day; a system message, when given, follows the text.
-    void Line(const std::string& text, const std::wstring& systemMessage = std::wstring());
+    // Writes the line, its pieces one after another, after the time of day; a system message,
+    // when given, follows them. Pieces rather than one text: joining them here keeps the string
+    // building out of every caller.
+    void Line(std::initializer_list<std::string_view> pieces,
+              std::wstring_view systemMessage = std::wstring_view());
 
 private:
     HANDLE file_;
@@ -30,4 +35,4 @@ private:
 std::string ZeroPadded(unsigned value, std::size_t width);
 
 // The text in quotes, so that blanks at its ends and an empty text show.
-std::string Quoted(const std::string& text);
+std::string Quoted(std::string_view text);

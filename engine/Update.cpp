@@ -7,9 +7,12 @@
 #include "engine/InstallSearch.h"
 #include "engine/RunLog.h"
 #include "engine/UpdateTexts.h"
+#include "platform/JoinedText.h"
 #include "platform/Registry.h"
 #include "platform/SystemError.h"
 #include "platform/WorkThread.h"
+
+using platform::Joined;
 
 namespace {
 
@@ -25,7 +28,7 @@ constexpr int kConfirmCancelled = 2;
 // ShellExecuteA returns a value above this when the program started.
 constexpr int kLastLaunchError = 32;
 
-std::string InInstallation(const char* name) { return InstallPath + "\\" + name; }
+std::string InInstallation(const char* name) { return Joined({InstallPath, "\\", name}); }
 
 std::string Number(unsigned long value) { return std::to_string(value); }
 
@@ -44,23 +47,23 @@ std::string CurrentFolder() {
 std::string DateAndTime() {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    return ZeroPadded(now.wYear, 4) + "-" + ZeroPadded(now.wMonth, 2) + "-" +
-           ZeroPadded(now.wDay, 2) + " " + ZeroPadded(now.wHour, 2) + ":" +
-           ZeroPadded(now.wMinute, 2) + ":" + ZeroPadded(now.wSecond, 2);
+    return Joined({ZeroPadded(now.wYear, 4), "-", ZeroPadded(now.wMonth, 2), "-",
+                   ZeroPadded(now.wDay, 2), " ", ZeroPadded(now.wHour, 2), ":",
+                   ZeroPadded(now.wMinute, 2), ":", ZeroPadded(now.wSecond, 2)});
 }
 
 void LogStart(RunLog& log) {
     const std::string program = ModuleFile();
-    log.Line("update run " + DateAndTime());
-    log.Line("program " + Quoted(program));
-    log.Line("program folder " + Quoted(program.substr(0, program.find_last_of('\\'))));
-    log.Line("current folder " + Quoted(CurrentFolder()));
+    log.Line({"update run ", DateAndTime()});
+    log.Line({"program ", Quoted(program)});
+    log.Line({"program folder ", Quoted(program.substr(0, program.find_last_of('\\')))});
+    log.Line({"current folder ", Quoted(CurrentFolder())});
 }
 
 void LogDriveSearched(RunLog& log, const DriveSearched& drive) {
-    log.Line("searched " + drive.drive + " in " + Number(drive.milliseconds) + " ms, " +
-             Number(drive.foldersWalked) + " folders walked" +
-             (drive.result ? ", found " + Quoted(*drive.result) : ""));
+    log.Line({"searched ", drive.drive, " in ", Number(drive.milliseconds), " ms, ",
+              Number(drive.foldersWalked), " folders walked",
+              drive.result ? Joined({", found ", Quoted(*drive.result)}) : ""});
 }
 
 // The search runs on a thread of its own while this one looks at its queue.
@@ -78,7 +81,7 @@ auto Logged(RunLog& log, const char* what, Step step) -> decltype(step()) {
     try {
         return step();
     } catch (const std::exception& error) {
-        log.Line(std::string(what) + " failed: " + error.what());
+        log.Line({what, " failed: ", error.what()});
         throw;
     }
 }
@@ -90,8 +93,8 @@ std::string TargetOf(const CopyStep& step, RunLog& log) {
         case TargetFolder::Desktop: {
             const std::string desktop =
                 Logged(log, "reading the desktop folder", [] { return ReadDesktopFolder(); });
-            log.Line("desktop folder " + Quoted(desktop));
-            return desktop + "\\" + step.target;
+            log.Line({"desktop folder ", Quoted(desktop)});
+            return Joined({desktop, "\\", step.target});
         }
         case TargetFolder::Fixed:
             break;
@@ -118,13 +121,13 @@ DWORD Copy(UpdateInteraction& ui, const std::string& source, const std::string& 
     return error;
 }
 
-std::string ErrorCode(DWORD error) { return "error " + Number(error) + " "; }
+std::string ErrorCode(DWORD error) { return Joined({"error ", Number(error), " "}); }
 
 enum class StepEnd { Copied, PassedOver, Stopped };
 
 std::string SourceOf(const CopyStep& step, const UpdateRequest& request) {
     if (request.sourceFolder.empty()) return step.source;
-    return request.sourceFolder + "\\" + step.source;
+    return Joined({request.sourceFolder, "\\", step.source});
 }
 
 // A failed copy is told; the user runs it again or passes over it. Stopped when the program
@@ -136,16 +139,16 @@ StepEnd RunCopyStep(UpdateInteraction& ui, RunLog& log, const CopyStep& step, in
     const std::string source = SourceOf(step, request);
     const std::string target = TargetOf(step, log);
     const std::string copy =
-        "copy " + Number(number) + " " + Quoted(source) + " to " + Quoted(target) + ": ";
+        Joined({"copy ", Number(number), " ", Quoted(source), " to ", Quoted(target), ": "});
     for (;;) {
         const DWORD error = Copy(ui, source, target);
         if (!error) {
-            log.Line(copy + "ok");
+            log.Line({copy, "ok"});
             return StepEnd::Copied;
         }
-        log.Line(copy + ErrorCode(error), platform::SystemErrorText(error));
+        log.Line({copy, ErrorCode(error)}, platform::SystemErrorText(error));
         const CopyAnswer answer = ui.CopyFailed({source, target, error});
-        log.Line("copy " + Number(number) + (answer == CopyAnswer::Retry ? ": retry" : ": skip"));
+        log.Line({"copy ", Number(number), answer == CopyAnswer::Retry ? ": retry" : ": skip"});
         if (answer == CopyAnswer::Skip) return StepEnd::PassedOver;
         if (ui.Ending()) return StepEnd::Stopped;
     }
@@ -157,10 +160,10 @@ void LaunchProduct(UpdateInteraction& ui, RunLog& log) {
     const int code = static_cast<int>(
         reinterpret_cast<INT_PTR>(ShellExecuteA(ui.MainWindow(), kLaunchVerb, program.c_str(),
                                                 kLaunchParameters, folder.c_str(), SW_SHOWNORMAL)));
-    const std::string launch = "launch " + Quoted(program) + " with " + Quoted(kLaunchParameters) +
-                               " in " + Quoted(folder) + ": ";
-    if (code > kLastLaunchError) return log.Line(launch + "started");
-    log.Line(launch + "failed, code " + Number(code));
+    const std::string launch = Joined({"launch ", Quoted(program), " with ",
+                                       Quoted(kLaunchParameters), " in ", Quoted(folder), ": "});
+    if (code > kLastLaunchError) return log.Line({launch, "started"});
+    log.Line({launch, "failed, code ", Number(code)});
     ui.LaunchFailed(program, code);
 }
 
@@ -177,8 +180,8 @@ void SaveInstallPath(const std::string& folder) {
 
 namespace {
 
-UpdateResult Stopped(RunLog& log, const std::string& where) {
-    log.Line("the program is ending: " + where);
+UpdateResult Stopped(RunLog& log, std::string_view where) {
+    log.Line({"the program is ending: ", where});
     return {UpdateEnd::Stopped, 0};
 }
 
@@ -189,28 +192,28 @@ std::optional<UpdateResult> TakeInstallation(UpdateInteraction& ui, RunLog& log,
     InstallPath.clear();
     if (request.folder) {
         InstallPath = *request.folder;
-        log.Line("installation folder given " + Quoted(InstallPath) + ": no search");
+        log.Line({"installation folder given ", Quoted(InstallPath), ": no search"});
         return std::nullopt;
     }
     Locate(ui, log);
     if (ui.Ending()) return Stopped(log, "stopped after the search");
     if (!InstallPath.empty()) {
-        log.Line("installation found " + Quoted(InstallPath));
+        log.Line({"installation found ", Quoted(InstallPath)});
         return std::nullopt;
     }
     if (request.unattended) {
-        log.Line("no drive holds the product and no folder was given: nothing changed");
+        log.Line({"no drive holds the product and no folder was given: nothing changed"});
         ui.CloseStatus();
         return UpdateResult{UpdateEnd::NoInstallation, 0};
     }
-    log.Line("no drive holds the product: asking for the folder");
+    log.Line({"no drive holds the product: asking for the folder"});
     ui.AskForFolder();
     if (ui.Ending()) return Stopped(log, "stopped in the folder entry");
-    log.Line("folder typed " + Quoted(InstallPath));
+    log.Line({"folder typed ", Quoted(InstallPath)});
     // No folder: copying into the current drive's root would spill files and erase the
     // record of the installation.
     if (IsBlank(InstallPath)) {
-        log.Line("no folder given: nothing changed");
+        log.Line({"no folder given: nothing changed"});
         ui.CloseStatus();
         ui.ReportNoFolderGiven();
         return UpdateResult{UpdateEnd::NoFolderGiven, 0};
@@ -223,9 +226,9 @@ std::optional<UpdateResult> TakeInstallation(UpdateInteraction& ui, RunLog& log,
 UpdateResult RunUpdate(UpdateInteraction& ui, const UpdateRequest& request) {
     RunLog log(RunLogPath);
     LogStart(log);
-    if (request.unattended) log.Line("unattended: no windows, the product is not started");
+    if (request.unattended) log.Line({"unattended: no windows, the product is not started"});
     if (!request.sourceFolder.empty())
-        log.Line("update's files from " + Quoted(request.sourceFolder));
+        log.Line({"update's files from ", Quoted(request.sourceFolder)});
     ui.SetStatusText(request.folder ? kCopyPlan[0].statusText : kLocateText);
     ui.ShowStatus();
 
@@ -235,20 +238,21 @@ UpdateResult RunUpdate(UpdateInteraction& ui, const UpdateRequest& request) {
     int number = 0;
     for (const CopyStep& step : kCopyPlan) {
         const StepEnd end = RunCopyStep(ui, log, step, ++number, request);
-        if (end == StepEnd::Stopped) return Stopped(log, "stopped before copy " + Number(number));
+        if (end == StepEnd::Stopped)
+            return Stopped(log, Joined({"stopped before copy ", Number(number)}));
         if (end == StepEnd::PassedOver) ++result.copiesPassedOver;
     }
     if (ui.Ending()) return Stopped(log, "stopped before the record");
     Logged(log, "recording the installation folder", [] { SaveInstallPath(InstallPath); });
-    log.Line("recorded " + Quoted(InstallPath));
+    log.Line({"recorded ", Quoted(InstallPath)});
     ui.CloseStatus();
     if (request.unattended) {
-        log.Line("done, " + Number(result.copiesPassedOver) +
-                 " copies passed over; the product is not started");
+        log.Line({"done, ", Number(result.copiesPassedOver),
+                  " copies passed over; the product is not started"});
         return result;
     }
     const bool cancelled = ui.ConfirmLaunch() == kConfirmCancelled;
-    log.Line(cancelled ? "completion dialog: cancel" : "completion dialog: ok");
+    log.Line({cancelled ? "completion dialog: cancel" : "completion dialog: ok"});
     if (cancelled) return result;
     if (ui.Ending()) return Stopped(log, "the product is not started");
     LaunchProduct(ui, log);

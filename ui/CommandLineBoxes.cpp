@@ -4,6 +4,7 @@
 
 #include "forms/Font.h"
 #include "forms/HebrewBox.h"
+#include "platform/JoinedText.h"
 #include "platform/Text1255.h"
 #include "resources/Layouts.h"
 #include "resources/WindowTexts.h"
@@ -41,9 +42,8 @@ void ShowCommandLineHelp() {
 }
 
 void TellBadCommandLine(const CommandLine& options) {
-    using platform::FromWindows1255;
-    ShowBox(FromWindows1255(kBadCommandLine) + L"\n" + FromWindows1255(options.offending) +
-                L"\n\n" + FromWindows1255(TextOf(options.problem)) + L"\n" +
-                FromWindows1255(kSeeHelp),
+    ShowBox(platform::FromWindows1255(
+                platform::Joined({kBadCommandLine, "\n", options.offending, "\n\n",
+                                  TextOf(options.problem), "\n", kSeeHelp})),
             MB_ICONERROR);
 }

@@ -29,27 +29,9 @@ const char* const kUpdateFiles[] = {"hh",       "h", "qq",          "qmx.pif",
 // The message box's text control.
 constexpr int kBoxText = 0xFFFF;
 
-struct WindowOfClass {
-    DWORD process;
-    const wchar_t* className;
-    HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND window, LPARAM query) {
-    auto& wanted = *reinterpret_cast<WindowOfClass*>(query);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process != wanted.process || ClassOf(window) != wanted.className ||
-        !IsWindowVisible(window))
-        return TRUE;
-    wanted.found = window;
-    return FALSE;
-}
-
 HWND ShownWindow(DWORD process, const wchar_t* className) {
-    WindowOfClass query = {process, className, nullptr};
-    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&query));
-    return query.found;
+    HWND window = WindowOfProcess(process, className);
+    return window && IsWindowVisible(window) ? window : nullptr;
 }
 
 HWND WaitForShownWindow(DWORD process, const wchar_t* className) {

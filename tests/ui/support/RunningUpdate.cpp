@@ -47,7 +47,11 @@ RunningUpdate::~RunningUpdate() {
 }
 
 HWND RunningUpdate::FindWindowOfClass(const wchar_t* className) const {
-    WindowQuery query = {process_.dwProcessId, className, nullptr};
+    return WindowOfProcess(process_.dwProcessId, className);
+}
+
+HWND WindowOfProcess(DWORD process, const wchar_t* className) {
+    WindowQuery query = {process, className, nullptr};
     EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&query));
     return query.found;
 }

@@ -49,6 +49,9 @@ bool WaitUntil(Condition condition, DWORD timeoutMs) {
     }
 }
 
+// The process's top-level window of the class, or null.
+HWND WindowOfProcess(DWORD process, const wchar_t* className);
+
 // A window's text as it is now, asked of the other process.
 std::wstring TextOf(HWND window);
 // The text the system keeps with the window, read without asking the other process: it

@@ -84,16 +84,40 @@ def packed_rows(width, height, colour_at):
     return data
 
 
-def info_header(width, height, image_size):
-    return struct.pack("<IiiHHIIiiII", 40, width, height, 1, 4, 0, image_size, 3780, 3780, 16, 16)
+BI_RGB, BI_RLE4 = 0, 2
+
+
+def run_length_rows(width, height, colour_at):
+    """4-bit rows, bottom row first, run-length compressed: one (count, colour) pair for each
+    stretch of one colour, at most 255 pixels long, an end-of-line mark after each row and an
+    end-of-picture mark after the last. The logos are long runs of two colours, so this is a
+    fifth of the plain rows' size."""
+    data = bytearray()
+    for y in reversed(range(height)):
+        x = 0
+        while x < width:
+            colour = colour_at(x, y)
+            run = 1
+            while x + run < width and colour_at(x + run, y) == colour and run < 255:
+                run += 1
+            data += bytes([run, colour << 4 | colour])
+            x += run
+        data += b"\0\0"
+    return bytes(data + b"\0\1")
+
+
+def info_header(width, height, image_size, compression=BI_RGB):
+    return struct.pack("<IiiHHIIiiII", 40, width, height, 1, 4, compression, image_size, 3780,
+                       3780, 16, 16)
 
 
 def write_logo(name, lettering_colour, pixels):
     width, height = LOGO_SIZE
-    bits = packed_rows(width, height, lambda x, y: lettering_colour if (x, y) in pixels else SILVER)
+    bits = run_length_rows(width, height,
+                           lambda x, y: lettering_colour if (x, y) in pixels else SILVER)
     offset = 14 + 40 + 64
     file_header = struct.pack("<2sIHHI", b"BM", offset + len(bits), 0, 0, offset)
-    (RESOURCES / name).write_bytes(file_header + info_header(width, height, len(bits)) +
+    (RESOURCES / name).write_bytes(file_header + info_header(width, height, len(bits), BI_RLE4) +
                                    palette_bytes() + bits)
 
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestsThread.h"
 
 namespace {
 
@@ -16,5 +17,5 @@ class FreshDrives : public testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new FreshDrives);
-    return RUN_ALL_TESTS();
+    return RunTestsOnTheirOwnThread();
 }

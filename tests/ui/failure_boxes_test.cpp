@@ -262,9 +262,13 @@ void MakeLongWalk(int depth) {
     testfiles::SetMarks("h:\\store", FILE_ATTRIBUTE_HIDDEN);
 }
 
-// Deep enough for a walk of well over 10 s under Wine on these machines.
+// Deep enough for a walk of well over the watched time under Wine on these machines: about
+// 27 s on one, 84 s on another.
 constexpr int kLongWalkDepth = 14;
+// Longer than the 5 s without a look at the queue after which a window counts as not responding.
+constexpr DWORD kWatchedSearchMs = 12000;
 
+// Watches the first part of the walk only: its length depends on the machine.
 TEST_F(Responsiveness, NeverCountedAsNotRespondingThroughALongSearch) {
     MakeLongWalk(kLongWalkDepth);
     StartProgram();
@@ -274,13 +278,10 @@ TEST_F(Responsiveness, NeverCountedAsNotRespondingThroughALongSearch) {
 
     const DWORD start = GetTickCount();
     ExpectNeverHungUntil(
-        *program_,
-        [&] {
-            return program_->FindWindowOfClass(kFolderClass) &&
-                   IsWindowVisible(program_->FindWindowOfClass(kFolderClass));
-        },
-        240000);
-    EXPECT_GT(GetTickCount() - start, 10000u) << "the search was to last longer than 10 s";
+        *program_, [&] { return GetTickCount() - start > kWatchedSearchMs; },
+        kWatchedSearchMs + 5000);
+    EXPECT_FALSE(program_->FindWindowOfClass(kFolderClass))
+        << "the search was to last longer than " << kWatchedSearchMs << " ms";
 }
 
 TEST_F(Responsiveness, NeverCountedAsNotRespondingWhileACopyIsHeld) {

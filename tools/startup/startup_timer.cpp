@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     std::printf("  minimal window      %7.1f ms\n", yardstickMedian);
     std::printf("  ratio               %7.2f x   (target: within 1.10 x) %s\n", ratio,
                 ratio <= 1.1 ? "ok" : "OVER");
-    std::printf("program file size     %7ld bytes = %.1f KB (target: under 300 KB) %s\n", size,
-                size / 1024.0, size < 300 * 1024 ? "ok" : "OVER");
+    std::printf("program file size     %7ld bytes = %.1f KB (target: under 150 KB) %s\n", size,
+                size / 1024.0, size < 150 * 1024 ? "ok" : "OVER");
     return 0;
 }

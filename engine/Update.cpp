@@ -9,6 +9,7 @@
 #include "engine/UpdateTexts.h"
 #include "platform/JoinedText.h"
 #include "platform/Registry.h"
+#include "platform/SystemDllsOnDemand.h"
 #include "platform/SystemError.h"
 #include "platform/WorkThread.h"
 
@@ -157,9 +158,9 @@ StepEnd RunCopyStep(UpdateInteraction& ui, RunLog& log, const CopyStep& step, in
 void LaunchProduct(UpdateInteraction& ui, RunLog& log) {
     const std::string program = InInstallation(kProductProgram);
     const std::string folder = WorkingFolderOf(InstallPath);
-    const int code = static_cast<int>(
-        reinterpret_cast<INT_PTR>(ShellExecuteA(ui.MainWindow(), kLaunchVerb, program.c_str(),
-                                                kLaunchParameters, folder.c_str(), SW_SHOWNORMAL)));
+    const int code = static_cast<int>(reinterpret_cast<INT_PTR>(
+        platform::CallShellExecuteA(ui.MainWindow(), kLaunchVerb, program.c_str(),
+                                    kLaunchParameters, folder.c_str(), SW_SHOWNORMAL)));
     const std::string launch = Joined({"launch ", Quoted(program), " with ",
                                        Quoted(kLaunchParameters), " in ", Quoted(folder), ": "});
     if (code > kLastLaunchError) return log.Line({launch, "started"});

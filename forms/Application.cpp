@@ -1,11 +1,10 @@
 #include "forms/Application.h"
 
-#include <objbase.h>
-
 #include <algorithm>
 
 #include "forms/ErrorBox.h"
 #include "forms/Form.h"
+#include "platform/SystemDllsOnDemand.h"
 
 namespace platform {
 
@@ -39,7 +38,6 @@ Application& App() {
 }
 
 void Application::Initialize() {
-    comInitialized_ = SUCCEEDED(CoInitialize(nullptr));
     instance_ = GetModuleHandleW(nullptr);
     title_ = ProgramTitle(ProgramFile());
     CreateApplicationWindow();
@@ -50,7 +48,6 @@ void Application::CreateApplicationWindow() {
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = instance_;
-    windowClass.hIcon = LoadIconW(instance_, kIconName);
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.lpszClassName = kApplicationClass;
     RegisterClassExW(&windowClass);
@@ -60,8 +57,14 @@ void Application::CreateApplicationWindow() {
     window_ = CreateWindowExW(0, kApplicationClass, title_.c_str(), style,
                               GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
                               0, 0, nullptr, nullptr, instance_, nullptr);
-    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(windowClass.hIcon));
-    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(windowClass.hIcon));
+}
+
+// Only the task-bar button shows the icon, and it comes with the application window: loading
+// and handing it over waits until the main window is on screen.
+void Application::SetIcon() {
+    HICON icon = LoadIconW(instance_, kIconName);
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
 }
 
 // Only the main form's window is made at once; the others wait until they are first needed.
@@ -74,13 +77,16 @@ void Application::AddForm(std::unique_ptr<Form> form) {
 void Application::Run() {
     if (Form* main = MainForm()) {
         main->Show();
+        SetIcon();
         ShowApplicationWindow();
+        // For the launch, which the user starts from the main window; not needed to show it.
+        comInitialized_ = SUCCEEDED(CallCoInitialize());
         while (ProcessMessage()) {
         }
     }
     DestroyForms();
     if (window_) DestroyWindow(window_);
-    if (comInitialized_) CoUninitialize();
+    if (comInitialized_) CallCoUninitialize();
 }
 
 void Application::ShowApplicationWindow() { ShowWindow(window_, SW_SHOWNOACTIVATE); }

@@ -86,6 +86,7 @@ public:
 private:
     void AddForm(std::unique_ptr<Form> form);
     void CreateApplicationWindow();
+    void SetIcon();
     void ShowApplicationWindow();
     void DestroyForms();
     void ActivateLastForm() const;

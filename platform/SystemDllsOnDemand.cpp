@@ -1,0 +1,50 @@
+#include "platform/SystemDllsOnDemand.h"
+
+#include <shellapi.h>
+
+namespace platform {
+namespace {
+
+HMODULE LoadSystemDll(const char* name) {
+    char path[MAX_PATH];
+    const UINT folderLength = GetSystemDirectoryA(path, MAX_PATH);
+    const int nameLength = lstrlenA(name);
+    if (folderLength == 0 || folderLength + 1 + nameLength >= MAX_PATH) return nullptr;
+    path[folderLength] = '\\';
+    lstrcpyA(path + folderLength + 1, name);
+    return LoadLibraryA(path);
+}
+
+// The DLL stays loaded for the rest of the run, as an imported one would.
+template <typename Function>
+Function SystemFunction(const char* dll, const char* name) {
+    HMODULE module = LoadSystemDll(dll);
+    if (!module) return nullptr;
+    // Through a plain function pointer: a FARPROC does not convert to another function type
+    // without a warning.
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+}  // namespace
+
+HRESULT CallCoInitialize() {
+    using CoInitializeFunction = HRESULT(WINAPI*)(LPVOID);
+    auto coInitialize = SystemFunction<CoInitializeFunction>("ole32.dll", "CoInitialize");
+    return coInitialize ? coInitialize(nullptr) : E_FAIL;
+}
+
+void CallCoUninitialize() {
+    using CoUninitializeFunction = void(WINAPI*)();
+    if (auto coUninitialize = SystemFunction<CoUninitializeFunction>("ole32.dll", "CoUninitialize"))
+        coUninitialize();
+}
+
+HINSTANCE CallShellExecuteA(HWND owner, const char* verb, const char* file, const char* parameters,
+                            const char* folder, int show) {
+    using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
+    auto shellExecute = SystemFunction<ShellExecuteFunction>("shell32.dll", "ShellExecuteA");
+    if (!shellExecute) return reinterpret_cast<HINSTANCE>(SE_ERR_DLLNOTFOUND);
+    return shellExecute(owner, verb, file, parameters, folder, show);
+}
+
+}  // namespace platform

@@ -4,9 +4,11 @@ TOOLCHAIN := cmake/mingw-i686.cmake
 
 .PHONY: build test soak demo bench deps clean
 
-# Tests run side by side, one per core: each takes a Wine prefix of its own, and the window
-# tests of one display run one at a time.
-JOBS ?= $(shell nproc)
+# Tests run side by side, three per core: most of a test's time is spent waiting for Wine, the
+# X server or the program under test, not computing (2 cores: 103 s at three a core, 124 s at
+# two, 212 s at one). Each takes a Wine prefix of its own, and the window tests of one display
+# run one at a time.
+JOBS ?= $(shell echo $$((3 * $$(nproc))))
 N ?= 10
 CTEST_ARGS = -j$(JOBS)
 

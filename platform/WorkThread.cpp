@@ -11,6 +11,7 @@ namespace {
 struct Work {
     FunctionRef<void()> job;
     std::exception_ptr error;
+    HANDLE done;
 };
 
 DWORD WINAPI RunWork(void* parameter) {
@@ -20,24 +21,34 @@ DWORD WINAPI RunWork(void* parameter) {
     } catch (...) {
         work.error = std::current_exception();
     }
+    SetEvent(work.done);
     return 0;
+}
+
+void RunHere(FunctionRef<void()> job, FunctionRef<void()> meanwhile) {
+    meanwhile();
+    job();
 }
 
 }  // namespace
 
 void RunOnWorkThread(FunctionRef<void()> job, FunctionRef<void()> meanwhile, unsigned intervalMs) {
-    Work work{job, nullptr};
-    HANDLE thread = CreateThread(nullptr, 0, RunWork, &work, 0, nullptr);
+    // The job's end is told by the job's thread as it returns, not by the thread's own end,
+    // which waits for every DLL's goodbye and can take longer than an interval on a busy system.
+    Work work{job, nullptr, CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    HANDLE thread = work.done ? CreateThread(nullptr, 0, RunWork, &work, 0, nullptr) : nullptr;
     if (!thread) {
         // No thread to be had: the job runs here, as it would have without one.
-        meanwhile();
-        job();
+        if (work.done) CloseHandle(work.done);
+        RunHere(job, meanwhile);
         return;
     }
     do {
         meanwhile();
-    } while (WaitForSingleObject(thread, intervalMs) == WAIT_TIMEOUT);
+    } while (WaitForSingleObject(work.done, intervalMs) == WAIT_TIMEOUT);
+    WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
+    CloseHandle(work.done);
     if (work.error) std::rethrow_exception(work.error);
 }
 

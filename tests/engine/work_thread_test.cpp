@@ -9,24 +9,31 @@
 
 namespace {
 
+// The job ends right after a call of meanwhile, well inside an interval, so that a call after
+// its end cannot be put down to the two meeting at an interval's end.
 TEST(RunOnWorkThread, CallsMeanwhileAtOnceAndThenOftenUntilTheJobEnds) {
+    constexpr size_t kCallsBeforeTheEnd = 15;
+    HANDLE enough = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_TRUE(enough);
     bool jobDone = false;
-    bool doneBeforeLastCall = true;
+    bool calledAfterTheEnd = false;
     std::vector<DWORD> calls;
     const DWORD start = GetTickCount();
     platform::RunOnWorkThread(
         [&] {
-            Sleep(1500);
+            WaitForSingleObject(enough, 30000);
             jobDone = true;
         },
         [&] {
             calls.push_back(GetTickCount() - start);
-            doneBeforeLastCall = jobDone;
+            if (jobDone) calledAfterTheEnd = true;
+            if (calls.size() == kCallsBeforeTheEnd) SetEvent(enough);
         });
+    CloseHandle(enough);
 
     EXPECT_TRUE(jobDone);
-    EXPECT_FALSE(doneBeforeLastCall) << "meanwhile runs only while the job does";
-    ASSERT_GE(calls.size(), 10u);
+    EXPECT_FALSE(calledAfterTheEnd) << "meanwhile runs only while the job does";
+    ASSERT_EQ(calls.size(), kCallsBeforeTheEnd);
     EXPECT_LT(calls.front(), 50u);
     for (size_t i = 1; i < calls.size(); ++i)
         EXPECT_LE(calls[i] - calls[i - 1], 200u) << "call " << i;

@@ -75,8 +75,13 @@ void Run(const std::string& script) {
     ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                nullptr, &startup, &process))
         << script;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    // For a Unix program Wine gives no process handle and leaves in the thread handle whatever
+    // its stack held, which can be one of this process's own handles: closing it closed the
+    // test program's thread handle, or another handle a test still used.
+    if (process.hProcess) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
     for (int waited = 0; !FileExists(done); waited += 10) {
         ASSERT_LT(waited, 20000) << "did not end: " << script;
         Sleep(10);

@@ -14,6 +14,7 @@
 #include "engine/UpdateTexts.h"
 #include "platform/Registry.h"
 #include "platform/RegistryApi.h"
+#include "tests/support/UpdateFiles.h"
 #include "tests/support/HeldOpen.h"
 #include "tests/support/Processes.h"
 #include "tests/support/TestFiles.h"
@@ -30,8 +31,7 @@ using namespace std::string_literals;
 
 const char kUpdateFolder[] = "g:\\update";
 const char kDesktop[] = "e:\\desktop";
-const char* const kUpdateFiles[] = {"hh",       "h", "qq",          "qmx.pif",
-                                    "mark.ico", "q", "reportd.exe", "skorel.exe"};
+using testfiles::kUpdateFiles;
 
 std::string ContentOf(const std::string& name) { return "update's " + name; }
 

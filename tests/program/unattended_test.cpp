@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/UpdateFiles.h"
 #include "tests/support/HeldOpen.h"
 #include "tests/support/Processes.h"
 #include "tests/support/ProgramRun.h"
@@ -27,8 +28,7 @@ const char kDesktop[] = "f:\\desktop";
 // Where deployment tools start programs: here it holds files of the update's names that are
 // not the update's.
 const char kToolFolder[] = "g:\\tool";
-const char* const kUpdateFiles[] = {"hh",       "h", "qq",          "qmx.pif",
-                                    "mark.ico", "q", "reportd.exe", "skorel.exe"};
+using testfiles::kUpdateFiles;
 
 std::string ContentOf(const std::string& name) { return "update's " + name; }
 

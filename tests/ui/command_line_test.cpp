@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/UpdateFiles.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestFiles.h"
 #include "tests/ui/support/HeldFile.h"
@@ -23,8 +24,7 @@ using namespace std::string_literals;
 
 const char kToolFolder[] = "g:\\tool";
 const char kProgram[] = "d:\\update\\update.exe";
-const char* const kUpdateFiles[] = {"hh",       "h", "qq",          "qmx.pif",
-                                    "mark.ico", "q", "reportd.exe", "skorel.exe"};
+using testfiles::kUpdateFiles;
 
 // The message box's text control.
 constexpr int kBoxText = 0xFFFF;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "resources/ControlIds.h"
+#include "tests/support/UpdateFiles.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/ui/ExpectedTexts.h"
@@ -257,8 +258,7 @@ using RootInstallation = EarlyEndTest;
 TEST_F(RootInstallation, ProductInTheRootOfCStartsInThatRoot) {
     // The update runs from a folder of the same drive: "c:" alone would name that folder.
     const std::string updateFolder = "c:\\upd";
-    for (const char* name :
-         {"hh", "h", "qq", "qmx.pif", "mark.ico", "q", "reportd.exe", "skorel.exe"})
+    for (const char* name : testfiles::kUpdateFiles)
         testfiles::PlaceFile(updateFolder + "\\" + name, "u");
     scene::InstallProduct("c:");
     program_ = std::make_unique<RunningUpdate>(updateFolder);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "tests/support/UpdateFiles.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/ui/support/RunningUpdate.h"
@@ -10,8 +11,7 @@
 namespace scene {
 
 void PlaceUpdateFiles(size_t size) {
-    for (const char* name :
-         {"hh", "h", "qq", "qmx.pif", "mark.ico", "q", "reportd.exe", "skorel.exe"})
+    for (const char* name : testfiles::kUpdateFiles)
         testfiles::PlaceFile(std::string(kUpdateFolder) + "\\" + name, std::string(size, 'u'));
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The typical run of the update, for real, in a Wine prefix of the demo's own (build/demo).
+# The typical run of the update, for real, in a Wine prefix of the demo's own (BUILD/demo).
 #
 # A demo installation of the product (the stand-in qmx.exe and an older version of its files)
 # lies in d:\apps\sys; the update's eight files and update.exe lie in e:\update, and update.exe
@@ -13,12 +13,13 @@
 # value, the product's recorded launch and the screenshots; its status is 0 only when every one
 # of them is what the typical run gives.
 #
-#   tools/demo.sh [BUILD]    BUILD holds update.exe and tests/qmx.exe (default build/win32)
+#   tools/demo.sh [BUILD]    BUILD holds update.exe and tests/qmx.exe (default build/win32); a
+#                            64-bit build runs under 64-bit Wine (tools/wine-env)
 set -u
 here=$(dirname "$(realpath "$0")")
 repo=$(dirname "$here")
 build=$(realpath -m "${1:-$repo/build/win32}")
-root=$repo/build/demo
+root=$build/demo
 template=$root/template
 run=$root/run
 shots=$root/screenshots
@@ -31,7 +32,7 @@ readonly main_caption='סקורל מערכות - עדכון גרסה'
 readonly status_caption='התקנה'
 readonly completion_caption='סיום התקנה'
 
-export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+. "$here/wine-env" "$build"
 
 # The update's files in the order of the copy plan, each with the drive path it lands on.
 update_files=(hh h qq qmx.pif mark.ico q reportd.exe skorel.exe)

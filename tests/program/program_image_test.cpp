@@ -1,4 +1,5 @@
-// The shipped program, read from its file as Windows XP's loader would read it.
+// The shipped program, the 32-bit file whichever build runs the tests, read from its file as
+// Windows XP's loader would read it.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -14,7 +15,7 @@ namespace {
 class ProgramFile : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        path_ = BuiltFile(UPDATE_PROGRAM);
+        path_ = BuiltFile(SHIPPED_PROGRAM);
         image_ = programimage::ReadProgramImage(path_, error_);
     }
 

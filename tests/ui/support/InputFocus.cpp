@@ -9,9 +9,10 @@ namespace inputfocus {
 namespace {
 
 // Wine keeps the X window of each top-level window as a window property, which any process of
-// the session can read.
+// the session can read. X window ids are 32-bit values, whatever the size of a handle.
 unsigned long XWindowOf(HWND window) {
-    return reinterpret_cast<unsigned long>(GetPropA(window, "__wine_x11_whole_window"));
+    return static_cast<unsigned long>(
+        reinterpret_cast<UINT_PTR>(GetPropA(window, "__wine_x11_whole_window")));
 }
 
 unsigned long XInputFocus() {

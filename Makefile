@@ -29,7 +29,8 @@ JOBS ?= $(shell echo $$((3 * $$(nproc))))
 N ?= 10
 CTEST_ARGS = -j$(JOBS)
 
-# The first line of every command that runs Windows code: which path it takes, and why.
+# The first line of every command that runs Windows code: which path it takes, and why; $(2)
+# is said of the 64-bit path.
 define say_path
 	@if [ "$(ARCH)" = i686 ] && [ "$(MACHINE_ARCH)" = x86_64 ]; then \
 	    echo "this machine runs no 32-bit code: ARCH=i686 cannot run here (leave ARCH unset)"; \
@@ -38,10 +39,10 @@ define say_path
 	    echo "this machine runs 32-bit code: $(1) the shipped 32-bit build under 32-bit Wine"; \
 	elif [ "$(MACHINE_ARCH)" = x86_64 ]; then \
 	    echo "this machine runs no 32-bit code: $(1) the 64-bit build of the same sources" \
-	        "under 64-bit Wine; the shipped 32-bit file is checked by its bytes"; \
+	        "under 64-bit Wine$(2)"; \
 	else \
 	    echo "ARCH=x86_64: $(1) the 64-bit build of the same sources under 64-bit Wine" \
-	        "(this machine runs 32-bit code too); the shipped 32-bit file is checked by its bytes"; \
+	        "(this machine runs 32-bit code too)$(2)"; \
 	fi
 endef
 
@@ -63,13 +64,13 @@ build-run: build $(RUN_BUILD)/CMakeCache.txt
 	cmake --build $(RUN_BUILD) -j2
 
 test:
-	$(call say_path,the tests run)
+	$(call say_path,the tests run,; the shipped 32-bit file is checked by its bytes)
 	@$(MAKE) --no-print-directory build-run
 	cd $(RUN_BUILD) && ctest --output-on-failure $(CTEST_ARGS)
 
 # The whole suite N times on one build; tells how often each test failed.
 soak:
-	$(call say_path,the tests run)
+	$(call say_path,the tests run,; the shipped 32-bit file is checked by its bytes)
 	@$(MAKE) --no-print-directory build-run
 	tools/soak $(RUN_BUILD) $(N) $(CTEST_ARGS)
 
@@ -90,7 +91,7 @@ clean:
 
 # Start-up time beside the smallest window program, and the shipped file's size.
 bench-startup:
-	$(call say_path,the start-up benchmark runs)
+	$(call say_path,the start-up benchmark runs,; it prints the shipped 32-bit file's size)
 	@$(MAKE) --no-print-directory build-run
 	tools/bench-startup $(RUN_BUILD) $(BUILD)/update.exe
 

@@ -131,8 +131,8 @@ int main() {
                     unsigned walked = 0;
                     const DWORD start = GetTickCount();
                     SearchFolder(kTree, result, walked);
-                    log.Line("searched d: in " + std::to_string(GetTickCount() - start) + " ms, " +
-                             std::to_string(walked) + " folders walked");
+                    log.Line({"searched d: in ", std::to_string(GetTickCount() - start), " ms, ",
+                              std::to_string(walked), " folders walked"});
                 },
                 [] { platform::LookAtQueueWhileBusy(); });
         });

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the release tests: checks that say what they found, and a work folder of the test's
 # own, removed when every check passed and kept, named, for a look when one failed.
 failures=0

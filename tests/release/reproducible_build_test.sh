@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Functions run through expect_ok are not unreachable.
+# shellcheck disable=SC2317
 # Two builds of the same sources, each by make release in a fresh copy of its own, give the same
 # update.exe byte for byte. What may differ between two builders differs between the copies:
 # the folder's path (and its length), the order the files were written in, so the order a
@@ -9,9 +11,10 @@
 set -u
 source_dir=$1 test_build=$2
 here=$(dirname "$(realpath "$0")")
+# shellcheck source=tests/release/checks.sh
 . "$here/checks.sh"
 make_work_folder "$test_build" reproducible
-cd "$work"
+cd "$work" || exit 1
 
 first=$work/a
 second=$work/second-builder/a-longer-folder-name/update
@@ -44,7 +47,10 @@ fi
 build() {
     local folder=$1
     shift
-    (export "$@" && release_make -C "$folder" release) >"$folder.log" 2>&1
+    (
+        for setting in "$@"; do export "${setting?}"; done
+        release_make -C "$folder" release
+    ) >"$folder.log" 2>&1
 }
 expect_ok "built in $first (locale C, time zone UTC)" build "$first" LC_ALL=C LANG=C TZ=UTC
 expect_ok "built in $second (locale ${hebrew[1]#*=}, time zone Asia/Jerusalem)" \

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Functions run through expect_ok are not unreachable.
+# shellcheck disable=SC2317
 # make release with a key: a throwaway certificate authority and code-signing certificate made
 # here with openssl sign the build's update.exe. The signature verifies against that authority
 # only; the signed file still passes every program-file check and is the built file plus its
@@ -8,9 +10,10 @@
 set -u
 source_dir=$1 build=$2 program_tests=$3 wine_root=$4
 here=$(dirname "$(realpath "$0")")
+# shellcheck source=tests/release/checks.sh
 . "$here/checks.sh"
 make_work_folder "$build/tests/release" signed
-cd "$work"
+cd "$work" || exit 1
 
 version=$(cat "$build/program-version")
 built=$build/update.exe
@@ -76,7 +79,7 @@ changed_byte_fails() {
     local what=$1 offset=$2 copy="changed-$1.exe" byte
     cp "$signed" "$copy"
     byte=$(od -An -tu1 -j "$offset" -N1 "$copy" | tr -d ' ')
-    printf "\\$(printf %03o $(((byte + 1) % 256)))" |
+    printf '%b' "\\$(printf %03o $(((byte + 1) % 256)))" |
         dd of="$copy" bs=1 seek="$offset" conv=notrunc status=none
     if cmp -s "$signed" "$copy"; then
         fail "byte at $offset ($what) not changed"

@@ -1,6 +1,4 @@
 #!/usr/bin/env bash
-# Functions run through expect_ok are not unreachable.
-# shellcheck disable=SC2317
 # Two builds of the same sources, each by make release in a fresh copy of its own, give the same
 # update.exe byte for byte. What may differ between two builders differs between the copies:
 # the folder's path (and its length), the order the files were written in, so the order a
@@ -8,6 +6,8 @@
 #   reproducible_build_test.sh SOURCE_DIR TEST_BUILD_DIR
 # The sources are those of the checkout as they stand: its commit, with any changes not
 # committed yet, and its files not yet added (what .gitignore leaves out is not copied).
+# Functions run through expect_ok are not unreachable.
+# shellcheck disable=SC2317
 set -u
 source_dir=$1 test_build=$2
 here=$(dirname "$(realpath "$0")")

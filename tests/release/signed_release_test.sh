@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Functions run through expect_ok are not unreachable.
-# shellcheck disable=SC2317
 # make release with a key: a throwaway certificate authority and code-signing certificate made
 # here with openssl sign the build's update.exe. The signature verifies against that authority
 # only; the signed file still passes every program-file check and is the built file plus its
-# signature; a byte changed after signing fails verification. Without a key the release is
+# signature; a byte changed after signing fails verification. A time-stamping service of the
+# test's own (local_tsa.py) countersigns with TIMESTAMP_URL. Without a key the release is
 # unsigned and says so; a wrong password or a password on make's command line makes none.
 #   signed_release_test.sh SOURCE_DIR BUILD_DIR PROGRAM_TESTS WINE_ROOT
+# Functions run through expect_ok are not unreachable.
+# shellcheck disable=SC2317
 set -u
 source_dir=$1 build=$2 program_tests=$3 wine_root=$4
 here=$(dirname "$(realpath "$0")")
@@ -69,6 +70,50 @@ expect_ok "make release with the password in SIGN_PASSWORD" release from-environ
 unset SIGN_PASSWORD
 expect_ok "signed with the password from the environment: verifies" \
     osslsigncode verify -CAfile ca.pem -in "from-environment/update-$version/update.exe"
+
+# --- timestamped, by a time-stamping service of the test's own ---
+make_time_stamping_service() {
+    mkdir -p tsa && printf '01\n' >tsa/serial &&
+        printf '%s\n' "[tsa]" "default_tsa = throwaway" "[throwaway]" "serial = $work/tsa/serial" \
+            "crypto_device = builtin" "signer_digest = sha256" "default_policy = 1.2.3.4.1" \
+            "digests = sha256, sha384, sha512" "accuracy = secs:1" "ordering = no" \
+            "tsa_name = no" "ess_cert_id_chain = no" "ess_cert_id_alg = sha256" >tsa/tsa.cnf &&
+        openssl req -newkey rsa:2048 -nodes -keyout tsa/tsa.key -out tsa/tsa.csr \
+            -subj "/CN=Throwaway time-stamping service" &&
+        printf '%s\n' "basicConstraints=critical,CA:false" \
+            "keyUsage=critical,digitalSignature" "extendedKeyUsage=critical,timeStamping" \
+            >tsa/tsa.ext &&
+        openssl x509 -req -in tsa/tsa.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 \
+            -extfile tsa/tsa.ext -out tsa/tsa.pem
+}
+expect_ok "time-stamping service's certificate made" make_time_stamping_service
+"$here/local_tsa.py" "$work/tsa" 2>tsa/service.log &
+tsa_process=$!
+trap 'kill $tsa_process 2>/dev/null' EXIT
+# It writes its port once it listens; starting Python takes well under a second here.
+for _ in $(seq 50); do [ -s tsa/port ] && break; sleep 0.1; done
+if [ -s tsa/port ]; then
+    pass "time-stamping service listens on port $(cat tsa/port)"
+    expect_ok "make release with TIMESTAMP_URL" release timestamped \
+        SIGN_PKCS12="$work/signer.p12" SIGN_PASSWORD_FILE="$work/password" \
+        SIGN_CA_FILE="$work/ca.pem" TIMESTAMP_CA_FILE="$work/ca.pem" \
+        TIMESTAMP_URL="http://127.0.0.1:$(cat tsa/port)"
+    last=$(tail -n 1 timestamped.log)
+    case $last in
+    "signed (SHA-256, timestamped by http://127.0.0.1:"*) pass "last line tells the timestamp" ;;
+    *) fail "last line of a timestamped release: $last" ;;
+    esac
+    stamped=timestamped/update-$version/update.exe
+    osslsigncode verify -CAfile ca.pem -TSA-CAfile ca.pem -in "$stamped" >stamped.verify 2>&1
+    if grep -q "^Timestamp Server Signature verification: ok" stamped.verify; then
+        pass "the timestamp verifies: $(grep -m1 'Timestamp time' stamped.verify | xargs)"
+    else
+        fail "timestamp of $stamped:"$'\n'"$(cat stamped.verify)"
+    fi
+else
+    fail "time-stamping service did not start: $(cat tsa/service.log)"
+fi
+kill $tsa_process
 
 # The hash Authenticode signs leaves out the header's checksum and the signature's own
 # directory entry; every other byte counts.

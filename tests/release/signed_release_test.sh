@@ -149,7 +149,8 @@ case $last in
 *) fail "last line of an unsigned release: $last" ;;
 esac
 expect_same_file "the unsigned release is the built file" "$unsigned" "$built"
-expect_ok "unsigned SHA256SUMS checks" bash -c "cd '$(dirname "$unsigned")' && sha256sum -c SHA256SUMS"
+expect_ok "unsigned SHA256SUMS checks" \
+    bash -c "cd '$(dirname "$unsigned")' && sha256sum -c SHA256SUMS"
 
 # --- refused ---
 printf 'not the password\n' >wrong-password

@@ -57,11 +57,11 @@ $(BUILD64)/CMakeCache.txt: | deps
 	    -DSHIPPED_PROGRAM=$(abspath $(BUILD))/update.exe
 
 build: deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j2
+	cmake --build $(BUILD) -j$(shell nproc)
 
 # The build whose programs run: the shipped one, or beside it the 64-bit one.
 build-run: build $(RUN_BUILD)/CMakeCache.txt
-	cmake --build $(RUN_BUILD) -j2
+	cmake --build $(RUN_BUILD) -j$(shell nproc)
 
 test:
 	$(call say_path,the tests run,; the shipped 32-bit file is checked by its bytes)
@@ -98,3 +98,17 @@ bench-startup:
 # The program file's size: its sections and the object files that take the most of it.
 size: build
 	tools/program-size $(BUILD)
+
+# ---- Release ------------------------------------------------------------------------------
+# make release: builds update.exe in a folder of its own and writes dist/update-VERSION/ with
+# it and SHA256SUMS; signs it when given a key (README, "Releasing"). The key's variables go
+# to tools/release through the environment; the password only from a file or the environment.
+RELEASE_BUILD ?= build/release
+DIST ?= dist
+SIGN_VARIABLES := SIGN_PKCS12 SIGN_PASSWORD_FILE SIGN_PKCS11_MODULE SIGN_KEY SIGN_CERT \
+	TIMESTAMP_URL SIGN_CA_FILE TIMESTAMP_CA_FILE
+export $(SIGN_VARIABLES)
+
+.PHONY: release
+release: deps
+	@tools/release $(RELEASE_BUILD) $(DIST)

@@ -9,7 +9,7 @@ function(configure_windows_program target)
         ${CMAKE_SOURCE_DIR}/resources/manifest.rc
         ${CMAKE_SOURCE_DIR}/platform/TickCount64Fallback.cpp)
     set_property(SOURCE ${CMAKE_SOURCE_DIR}/resources/manifest.rc APPEND PROPERTY
-        OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/resources/update.manifest)
+        OBJECT_DEPENDS ${GENERATED_DIR}/program.manifest)
     target_link_options(${target} PRIVATE
         -Wl,--major-os-version,5,--minor-os-version,1
         -Wl,--major-subsystem-version,5,--minor-subsystem-version,1)

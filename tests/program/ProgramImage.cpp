@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,8 @@ namespace {
 class FileBytes {
 public:
     explicit FileBytes(std::vector<char> bytes) : bytes_(std::move(bytes)) {}
+
+    size_t Size() const { return bytes_.size(); }
 
     template <typename T>
     bool Read(size_t offset, T& value) const {
@@ -56,6 +59,14 @@ public:
             }
         }
         return false;
+    }
+
+    size_t EndInFile() const {
+        size_t end = 0;
+        for (const IMAGE_SECTION_HEADER& section : sections_)
+            if (section.SizeOfRawData != 0)
+                end = std::max<size_t>(end, section.PointerToRawData + section.SizeOfRawData);
+        return end;
     }
 
 private:
@@ -153,6 +164,11 @@ ProgramImage ReadProgramImage(const std::string& path, std::string& error) {
         error = path + ": import directory unreadable";
     }
     image.hasDelayLoadImports = directory(IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT).Size != 0;
+    image.fileSize = file.Size();
+    image.endOfSections = std::max<size_t>(optional.SizeOfHeaders, sections.EndInFile());
+    // The one directory entry that holds a file offset, not an address in the loaded image.
+    const IMAGE_DATA_DIRECTORY security = directory(IMAGE_DIRECTORY_ENTRY_SECURITY);
+    image.certificateTable = {security.VirtualAddress, security.Size};
     return image;
 }
 

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/program/BuiltFile.h"
+#include "ProgramVersion.h"
 #include "tests/program/ProgramImage.h"
+#include "tests/program/ProgramUnderTest.h"
 #include "tests/program/WindowsXpExports.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 class ProgramFile : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        path_ = BuiltFile(SHIPPED_PROGRAM);
+        path_ = ProgramFileUnderTest();
         image_ = programimage::ReadProgramImage(path_, error_);
     }
 
@@ -71,6 +72,18 @@ TEST_F(ProgramFile, ImportsOnlyFunctionsThatWindowsXpHas) {
     }
 }
 
+// Nothing follows the last section but, in a signed file, the signature the headers point to,
+// which starts on an 8-byte boundary and ends the file.
+TEST_F(ProgramFile, EndsWhereItsHeadersSay) {
+    const programimage::FileSpan& signature = image_.certificateTable;
+    if (signature.size == 0) {
+        EXPECT_EQ(image_.fileSize, image_.endOfSections) << "bytes after the last section";
+        return;
+    }
+    EXPECT_EQ(signature.offset, (image_.endOfSections + 7) / 8 * 8) << "signature's start";
+    EXPECT_EQ(signature.offset + signature.size, image_.fileSize) << "bytes after the signature";
+}
+
 // The DLLs a program imports are loaded before its first instruction, so before the DLL
 // search guard: a planted copy of one in the update folder would be taken, unless the system
 // maps the name to its own copy. It does so for its known DLLs (the KnownDLLs registry list,
@@ -123,6 +136,14 @@ TEST_F(ProgramFile, ManifestAsksForAdministratorRights) {
     EXPECT_NE(request.find("level=\"requireAdministrator\""), std::string::npos) << request;
     EXPECT_NE(request.find("uiAccess=\"false\""), std::string::npos) << request;
     EXPECT_NE(Element(manifest, "trustInfo"), "");
+}
+
+TEST_F(ProgramFile, ManifestNamesTheProgramsVersion) {
+    const std::string identity = Element(ReadManifest(path_), "assemblyIdentity");
+    EXPECT_NE(identity.find(std::string(" version=\"") + PROGRAM_VERSION_TEXT + "\""),
+              std::string::npos)
+        << identity;
+    EXPECT_NE(identity.find(" name=\"SkorelSystems.Update\""), std::string::npos) << identity;
 }
 
 TEST_F(ProgramFile, ManifestDeclaresEveryWindowsFromVistaOn) {

@@ -90,6 +90,13 @@ void MakeEndlessWalk(const std::string& folder) {
     ASSERT_TRUE(EntryExists(folder + "\\0\\a\\b")) << "no walk in " << folder;
 }
 
+void RemoveTree(const std::string& folder) {
+    const std::string unixFolder = UnixPathOf(folder);
+    ASSERT_FALSE(unixFolder.empty());
+    unixcommand::Run("rm -rf " + Quoted(unixFolder));
+    EXPECT_FALSE(EntryExists(folder)) << folder << " is still there";
+}
+
 void PlaceFileBeyondLimit(const std::string& folder, const std::string& tail) {
     const std::string unixFolder = UnixPathOf(folder);
     ASSERT_FALSE(unixFolder.empty());

@@ -28,6 +28,9 @@ void MakeFolderLink(const std::string& link, const std::string& target);
 // path walked: each of 30 levels holds two links to the next, so 2^30 paths lead to the last.
 void MakeEndlessWalk(const std::string& folder);
 
+// Removes the folder and all in it, links included (not what they lead to), by Unix means.
+void RemoveTree(const std::string& folder);
+
 // Creates folder\tail, and the folders in tail, as a file of its own, by Unix means: tail
 // ("a/b/qmx.exe") may reach beyond what the 8-bit file functions can name.
 void PlaceFileBeyondLimit(const std::string& folder, const std::string& tail);

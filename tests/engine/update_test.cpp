@@ -567,15 +567,33 @@ TEST_F(RunUpdateTest, LogTellsAFailedCopyAndTheAnswers) {
     EXPECT_EQ(ReadFile("f:\\sys\\qq"), "older");
 }
 
+std::string Utf8Of(const std::wstring& text) {
+    std::string utf8(text.size() * 3, '\0');
+    utf8.resize(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                    &utf8[0], static_cast<int>(utf8.size()), nullptr, nullptr));
+    return utf8;
+}
+
+// The folder is made by its UTF-16 name, as the user's system names it; the update reads it in
+// the system's code page, and the log gives back the name the system shows. Hebrew where that
+// code page is Windows-1255; elsewhere a name with a letter of the system's own code page.
 TEST_F(RunUpdateTest, LogWritesHebrewAsUtf8) {
-    const std::string system = "\xee\xf2\xf8\xeb\xfa";  // "system" in Windows-1255
-    InstallProduct("d:\\" + system);
+    const std::wstring name = GetACP() == 1255 ? L"\u05de\u05e2\u05e8\u05db\u05ea" : L"Jos\u00e9";
+    char ansi[32] = "";
+    BOOL lost = FALSE;
+    WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, ansi, sizeof ansi, nullptr, &lost);
+    ASSERT_FALSE(lost) << "code page " << GetACP() << " cannot name the folder";
+    ASSERT_TRUE(CreateDirectoryW((L"d:\\" + name).c_str(), nullptr));
+    InstallProduct("d:\\"s + ansi);
+    ASSERT_TRUE(GetFileAttributesW((L"d:\\" + name + L"\\qmx.exe").c_str()) !=
+                INVALID_FILE_ATTRIBUTES);
 
     RunUpdate(ui);
 
     const std::vector<std::string> lines = LogLines();
     ASSERT_GT(lines.size(), 6u);
-    EXPECT_EQ(lines[6], "installation found \"d:\\\xd7\x9e\xd7\xa2\xd7\xa8\xd7\x9b\xd7\xaa\"");
+    EXPECT_EQ(lines[6], "installation found \"d:\\" + Utf8Of(name) + "\"")
+        << "code page " << GetACP();
 }
 
 // A log that cannot be written changes nothing of the update.

@@ -377,6 +377,37 @@ TEST_F(BusyInput, EnterTypedDuringACopyDoesNotConfirmTheCompletionDialog) {
     EXPECT_TRUE(program_->WaitForHidden(kCompletionClass));
 }
 
+// The registry's error ends the update in a box: the same keys of the busy time answer it no
+// more than any other window.
+TEST_F(BusyInput, EnterTypedDuringACopyDoesNotDismissTheRegistryErrorBox) {
+    testregistry::SetValue(HKEY_CURRENT_USER, testregistry::kShellFolders, "desktop", REG_DWORD,
+                           std::string("\x01\x00\x00\x00", 4));
+    scene::PlaceUpdateFiles(kHeldSourceSize);
+    HeldPipe firstCopy("hh");
+    std::vector<std::unique_ptr<HeldPipe>> laterCopies;
+    for (const char* name : {"h", "qq", "qmx.pif", "q", "reportd.exe"}) {
+        laterCopies.push_back(std::make_unique<HeldPipe>(name));
+        laterCopies.back()->Release();
+    }
+    StartProgram();
+    ASSERT_TRUE(main_);
+    ASSERT_NO_FATAL_FAILURE(EnterFolder(kPipeFolder));
+    ASSERT_TRUE(WaitUntil([&] { return firstCopy.Opened(); }, 15000)) << "copy 1 never began";
+
+    keyboard::Press(GetForegroundWindow(), "Return");
+    Sleep(300);
+    firstCopy.Release();
+
+    HWND box = ActiveWindowOfClass(kMessageBoxClass);
+    scene::SetDesktopFolder();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(TextOf(GetDlgItem(box, kMessageBoxText)), L"Invalid data type for 'desktop'");
+    Sleep(1000);
+    EXPECT_TRUE(IsWindow(box) && IsWindowVisible(box)) << "the early Enter dismissed the box";
+    keyboard::Press(box, "Return");
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000));
+}
+
 struct ActivationCase {
     const char* name;
     const wchar_t* formClass;  // the form that has the focus when the task bar is used

@@ -34,6 +34,11 @@ struct WalkedFolder {
     mutable std::optional<platform::FolderIdentity> identity;
 };
 
+// The cancel check of the search that runs, kept here rather than handed down the walk.
+SearchCancelled searchCancelled;
+
+bool Cancelled() { return searchCancelled && searchCancelled(); }
+
 bool IsDotEntry(const char* name) { return !std::strcmp(name, ".") || !std::strcmp(name, ".."); }
 
 bool IsFolderLink(const WIN32_FIND_DATAA& entry) {
@@ -59,6 +64,7 @@ void SearchWalkedFolder(const WalkedFolder& folder, SearchResult& result, unsign
     platform::FolderListing listing(folder.path + "\\*");
     if (listing.Opened()) ++walked;
     while (listing.Next()) {
+        if (Cancelled()) return;
         const WIN32_FIND_DATAA& entry = listing.Entry();
         if (IsDotEntry(entry.cFileName)) continue;
         const std::string path = folder.path + "\\" + entry.cFileName;
@@ -79,7 +85,8 @@ void SearchFolder(const std::string& folder, SearchResult& result) {
     SearchFolder(folder, result, walked);
 }
 
-void LocateInstallation(DriveSearchedHandler onDriveSearched) {
+void LocateInstallation(DriveSearchedHandler onDriveSearched, SearchCancelled cancelled) {
+    searchCancelled = cancelled;
     platform::TurnOffNoMediumBoxes();
     for (const char* letter = kDriveLetters; *letter; ++letter) {
         const std::string drive{*letter, ':'};
@@ -87,8 +94,10 @@ void LocateInstallation(DriveSearchedHandler onDriveSearched) {
         unsigned walked = 0;
         const DWORD start = GetTickCount();
         SearchFolder(drive, result, walked);
+        if (Cancelled()) break;
         if (onDriveSearched) onDriveSearched({drive, GetTickCount() - start, walked, result});
         if (result) InstallPath = *result;
-        if (!InstallPath.empty()) return;
+        if (!InstallPath.empty()) break;
     }
+    searchCancelled = {};
 }

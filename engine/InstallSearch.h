@@ -26,8 +26,11 @@ struct DriveSearched {
     const SearchResult& result;
 };
 using DriveSearchedHandler = platform::FunctionRef<void(const DriveSearched&)>;
+// Asked before each entry of every folder listing: true stops the search where it is.
+using SearchCancelled = platform::FunctionRef<bool()>;
 
 // Searches drives c: to z: in order and sets InstallPath to the first folder found; leaves it
 // unchanged when no drive holds the product. Drives without a medium are passed over without
-// the system asking for one.
-void LocateInstallation(DriveSearchedHandler onDriveSearched = {});
+// the system asking for one. A search cancelled part way leaves InstallPath unchanged and tells
+// no more drives.
+void LocateInstallation(DriveSearchedHandler onDriveSearched = {}, SearchCancelled cancelled = {});

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #include "engine/CopyPlan.h"
 #include "engine/InstallPath.h"
 #include "engine/InstallSearch.h"
@@ -28,6 +30,9 @@ const char kLaunchParameters[] = " -w 30 -k 10";
 constexpr int kConfirmCancelled = 2;
 // ShellExecuteA returns a value above this when the program started.
 constexpr int kLastLaunchError = 32;
+// How long the end of the session waits for the running step: Windows gives a program 5 s to
+// answer before it offers to end it.
+constexpr unsigned kSessionEndWaitMs = 4000;
 
 std::string InInstallation(const char* name) { return Joined({InstallPath, "\\", name}); }
 
@@ -67,13 +72,18 @@ void LogDriveSearched(RunLog& log, const DriveSearched& drive) {
               drive.result ? Joined({", found ", Quoted(*drive.result)}) : ""});
 }
 
-// The search runs on a thread of its own while this one looks at its queue.
-void Locate(UpdateInteraction& ui, RunLog& log) {
+// The search runs on a thread of its own while this one looks at its queue, and stops where it
+// is once the program is ending.
+void Locate(UpdateInteraction& ui, RunLog& log, std::atomic<bool>& stop) {
     platform::RunOnWorkThread(
         [&] {
-            LocateInstallation([&](const DriveSearched& drive) { LogDriveSearched(log, drive); });
+            LocateInstallation([&](const DriveSearched& drive) { LogDriveSearched(log, drive); },
+                               [&] { return stop.load(); });
         },
-        [&] { ui.LookAtQueue(); });
+        [&] {
+            ui.LookAtQueue();
+            if (ui.Ending()) stop = true;
+        });
 }
 
 // Logs a registry step's error before it ends the update.
@@ -148,6 +158,7 @@ StepEnd RunCopyStep(UpdateInteraction& ui, RunLog& log, const CopyStep& step, in
             return StepEnd::Copied;
         }
         log.Line({copy, ErrorCode(error)}, platform::SystemErrorText(error));
+        if (ui.Ending()) return StepEnd::Stopped;
         const CopyAnswer answer = ui.CopyFailed({source, target, error});
         log.Line({"copy ", Number(number), answer == CopyAnswer::Retry ? ": retry" : ": skip"});
         if (answer == CopyAnswer::Skip) return StepEnd::PassedOver;
@@ -181,23 +192,53 @@ void SaveInstallPath(const std::string& folder) {
 
 namespace {
 
-UpdateResult Stopped(RunLog& log, std::string_view where) {
+UpdateResult Stopped(UpdateInteraction& ui, RunLog& log, std::string_view where) {
     log.Line({"the program is ending: ", where});
+    ui.CloseStatus();
     return {UpdateEnd::Stopped, 0};
 }
+
+// Told by the windows while the update runs. Windows may end the process as soon as it is
+// told, so the step that runs is let finish, the status window closes and the log says why.
+class SessionEndStop {
+public:
+    SessionEndStop(UpdateInteraction& ui, RunLog& log, std::atomic<bool>& stopSearch)
+        : ui_(ui), log_(log), stopSearch_(stopSearch) {
+        ui_.WhenSessionEnds(*this);
+    }
+    ~SessionEndStop() { ui_.WhenSessionEnds({}); }
+    SessionEndStop(const SessionEndStop&) = delete;
+    SessionEndStop& operator=(const SessionEndStop&) = delete;
+
+    void operator()() {
+        stopSearch_ = true;
+        const bool finished = platform::WaitForRunningWork(kSessionEndWaitMs);
+        log_.Line({"the session is ending: the update stops",
+                   finished ? ""
+                            : Joined({", a step still running after ", Number(kSessionEndWaitMs),
+                                      " ms"})});
+        ui_.CloseStatus();
+    }
+
+private:
+    UpdateInteraction& ui_;
+    RunLog& log_;
+    std::atomic<bool>& stopSearch_;
+};
 
 // Sets InstallPath: the folder given, the one the search finds, or the one the user types.
 // Gives how the update ends when there is none, or the program is ending.
 std::optional<UpdateResult> TakeInstallation(UpdateInteraction& ui, RunLog& log,
-                                             const UpdateRequest& request) {
+                                             const UpdateRequest& request,
+                                             std::atomic<bool>& stopSearch) {
     InstallPath.clear();
     if (request.folder) {
         InstallPath = *request.folder;
         log.Line({"installation folder given ", Quoted(InstallPath), ": no search"});
         return std::nullopt;
     }
-    Locate(ui, log);
-    if (ui.Ending()) return Stopped(log, "stopped after the search");
+    Locate(ui, log, stopSearch);
+    if (ui.Ending()) return Stopped(ui, log, "stopped after the search");
     if (!InstallPath.empty()) {
         log.Line({"installation found ", Quoted(InstallPath)});
         return std::nullopt;
@@ -209,7 +250,7 @@ std::optional<UpdateResult> TakeInstallation(UpdateInteraction& ui, RunLog& log,
     }
     log.Line({"no drive holds the product: asking for the folder"});
     ui.AskForFolder();
-    if (ui.Ending()) return Stopped(log, "stopped in the folder entry");
+    if (ui.Ending()) return Stopped(ui, log, "stopped in the folder entry");
     log.Line({"folder typed ", Quoted(InstallPath)});
     // No folder: copying into the current drive's root would spill files and erase the
     // record of the installation.
@@ -230,20 +271,22 @@ UpdateResult RunUpdate(UpdateInteraction& ui, const UpdateRequest& request) {
     if (request.unattended) log.Line({"unattended: no windows, the product is not started"});
     if (!request.sourceFolder.empty())
         log.Line({"update's files from ", Quoted(request.sourceFolder)});
+    std::atomic<bool> stopSearch{false};
+    const SessionEndStop sessionEnd(ui, log, stopSearch);
     ui.SetStatusText(request.folder ? kCopyPlan[0].statusText : kLocateText);
     ui.ShowStatus();
 
-    if (const auto ended = TakeInstallation(ui, log, request)) return *ended;
+    if (const auto ended = TakeInstallation(ui, log, request, stopSearch)) return *ended;
 
     UpdateResult result;
     int number = 0;
     for (const CopyStep& step : kCopyPlan) {
         const StepEnd end = RunCopyStep(ui, log, step, ++number, request);
         if (end == StepEnd::Stopped)
-            return Stopped(log, Joined({"stopped before copy ", Number(number)}));
+            return Stopped(ui, log, Joined({"stopped before copy ", Number(number)}));
         if (end == StepEnd::PassedOver) ++result.copiesPassedOver;
     }
-    if (ui.Ending()) return Stopped(log, "stopped before the record");
+    if (ui.Ending()) return Stopped(ui, log, "stopped before the record");
     Logged(log, "recording the installation folder", [] { SaveInstallPath(InstallPath); });
     log.Line({"recorded ", Quoted(InstallPath)});
     ui.CloseStatus();
@@ -252,10 +295,11 @@ UpdateResult RunUpdate(UpdateInteraction& ui, const UpdateRequest& request) {
                   " copies passed over; the product is not started"});
         return result;
     }
+    if (ui.Ending()) return Stopped(ui, log, "the completion dialog is not shown");
     const bool cancelled = ui.ConfirmLaunch() == kConfirmCancelled;
     log.Line({cancelled ? "completion dialog: cancel" : "completion dialog: ok"});
     if (cancelled) return result;
-    if (ui.Ending()) return Stopped(log, "the product is not started");
+    if (ui.Ending()) return Stopped(ui, log, "the product is not started");
     LaunchProduct(ui, log);
     return result;
 }

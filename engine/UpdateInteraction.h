@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/FunctionRef.h"
+
 // A copy step that failed: its source in the update's folder, its target as the update built
 // it and the system's error code.
 struct CopyFailure {
@@ -32,6 +34,10 @@ public:
     virtual int ConfirmLaunch() = 0;
     // True once the program is ending; the update then stops before its next step.
     virtual bool Ending() = 0;
+    // What to do when the session ends while the update runs, before the system may end the
+    // process: runs in the message handler that tells the end. An empty one: nothing more.
+    // Where no window can be told of it, the update does not hear of it.
+    virtual void WhenSessionEnds(platform::FunctionRef<void()> /*stop*/) {}
     // The main window, owner of the product's launch.
     virtual HWND MainWindow() = 0;
     // Tells the user that a copy failed and why, and asks whether to run it again.

@@ -30,6 +30,14 @@ bool IsKeyDown(UINT message) { return message == WM_KEYDOWN || message == WM_SYS
 bool IsKeyUp(UINT message) { return message == WM_KEYUP || message == WM_SYSKEYUP; }
 bool IsRepeat(const MSG& message) { return (message.lParam & (1 << 30)) != 0; }
 
+// Alt+F4, or a press on a close box.
+bool IsCloseRequest(const MSG& message) {
+    if (message.message == WM_SYSKEYDOWN) return message.wParam == VK_F4;
+    return message.message == WM_NCLBUTTONDOWN && message.wParam == HTCLOSE;
+}
+
+bool IsCloseCommand(const MSG& message) { return (message.wParam & 0xFFF0) == SC_CLOSE; }
+
 }  // namespace
 
 Application& App() {
@@ -118,15 +126,26 @@ bool Application::ProcessMessage() {
     return true;
 }
 
+// The input of the busy time goes now: it would be thrown away before the next window anyway,
+// and a close asked for among it is to stop the update.
 bool Application::Ending() {
     MSG message;
     while (TakeMessage(message, WM_CLOSE, WM_CLOSE)) DispatchMessageW(&message);
+    // The task bar's and a window manager's close, posted as a command.
+    while (TakeMessage(message, WM_SYSCOMMAND, WM_SYSCOMMAND))
+        if (IsCloseCommand(message)) DispatchMessageW(&message);
+    DropPendingInput();
     return terminated_ || sessionEnding_;
 }
 
 void Application::DropPendingInput() {
+    std::vector<HWND> closing;
     MSG message;
+    auto noteClose = [&] {
+        if (IsCloseRequest(message)) closing.push_back(GetAncestor(message.hwnd, GA_ROOT));
+    };
     while (TakeMessage(message, WM_KEYFIRST, WM_KEYLAST)) {
+        noteClose();
         const auto held = std::find(heldKeys_.begin(), heldKeys_.end(), message.wParam);
         if (IsKeyDown(message.message) && held == heldKeys_.end())
             heldKeys_.push_back(message.wParam);
@@ -134,8 +153,8 @@ void Application::DropPendingInput() {
     }
     while (TakeMessage(message, WM_MOUSEFIRST, WM_MOUSELAST)) {
     }
-    while (TakeMessage(message, WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK)) {
-    }
+    while (TakeMessage(message, WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK)) noteClose();
+    for (HWND window : closing) SendMessageW(window, WM_CLOSE, 0, 0);
 }
 
 // A quit comes whatever the range asks for: it is noted and left for the loop it is meant for.
@@ -216,17 +235,22 @@ void Application::ActivateLastForm() const {
     ActivateTopForm();
 }
 
+// Another program may still refuse the end, or the user cancel it: until the end itself,
+// nothing changes. The end comes to each window; the first one acts on it.
 LRESULT Application::SessionMessage(UINT message, WPARAM wParam) {
-    if (message == WM_QUERYENDSESSION) {
-        sessionEnding_ = true;
-        return TRUE;
-    }
-    sessionEnding_ = wParam != 0;
-    if (wParam) Terminate();
+    if (message == WM_QUERYENDSESSION) return TRUE;
+    if (!wParam || sessionEnding_) return 0;
+    sessionEnding_ = true;
+    if (sessionEndHandler_) sessionEndHandler_();
+    Terminate();
     return 0;
 }
 
+// The keys of the busy time are not meant for the box; a close asked for among them is
+// answered instead of it.
 void Application::ShowException(const std::exception& error) {
+    DropPendingInput();
+    if (terminated_ || sessionEnding_) return;
     ShowBox([&](HWND owner) {
         ShowErrorBox(owner, error.what(), title_);
         return IDOK;

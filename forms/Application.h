@@ -43,12 +43,12 @@ public:
 
     // True once the program is ending: its main form or application window closed, a quit
     // met, or the session ending. For a thread that is busy outside any message loop: it lets
-    // in what other threads have sent and takes the posted close requests, which it would
-    // otherwise meet only in its next loop.
+    // in what other threads have sent and takes the close requests, posted or among the input
+    // it throws away, which it would otherwise meet only in its next loop.
     bool Ending();
     // Throws away the keys and clicks that came while the thread was busy, so that none of
     // them answers a window opened afterwards; a key still held from then is not taken until
-    // it is pressed anew.
+    // it is pressed anew. A close asked for among them (Alt+F4, a close box) is done.
     void DropPendingInput();
 
     // Runs an event handler; an error escaping it is reported in the error box.
@@ -79,9 +79,12 @@ public:
     // The form the application window hands activation to when the task bar or Alt+Tab
     // activates it.
     void FormActivated(Form& form) { lastActive_ = &form; }
-    // WM_QUERYENDSESSION and WM_ENDSESSION, which each of the program's windows gets: from the
-    // query on the program counts as ending; if the session goes on after all, so does it.
+    // WM_QUERYENDSESSION and WM_ENDSESSION, which each of the program's windows gets. The
+    // query is only a question, answered yes; the program ends only when the session does,
+    // and then runs the handler first, once.
     LRESULT SessionMessage(UINT message, WPARAM wParam);
+    // What to do as the session ends, before the system may end the process; empty: nothing.
+    void SetSessionEndHandler(FunctionRef<void()> handler) { sessionEndHandler_ = handler; }
 
 private:
     void AddForm(std::unique_ptr<Form> form);
@@ -101,6 +104,7 @@ private:
     bool comInitialized_ = false;
     bool terminated_ = false;
     bool sessionEnding_ = false;
+    FunctionRef<void()> sessionEndHandler_;
     std::vector<WPARAM> heldKeys_;
     Form* lastActive_ = nullptr;
     std::vector<std::unique_ptr<Form>> forms_;

@@ -1,17 +1,10 @@
 #include "forms/Uniscribe.h"
 
-#include <string>
+#include "platform/DllSearchGuard.h"
 
 namespace platform {
 
 namespace {
-
-HMODULE LoadFromSystemFolder(const char* name) {
-    char folder[MAX_PATH] = {};
-    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return nullptr;
-    return LoadLibraryA((std::string(folder) + "\\" + name).c_str());
-}
 
 template <class Function>
 void Find(HMODULE module, const char* name, Function& function) {
@@ -21,7 +14,7 @@ void Find(HMODULE module, const char* name, Function& function) {
 
 Uniscribe Load() {
     Uniscribe functions = {};
-    HMODULE module = LoadFromSystemFolder("usp10.dll");
+    HMODULE module = LoadSystemDll("usp10.dll");
     if (!module) return functions;
     Find(module, "ScriptStringAnalyse", functions.analyse);
     Find(module, "ScriptStringFree", functions.free);

@@ -14,6 +14,9 @@ SetDefaultDllDirectoriesFunction FindSetDefaultDllDirectories() {
     return reinterpret_cast<SetDefaultDllDirectoriesFunction>(reinterpret_cast<void (*)()>(found));
 }
 
+// True once DLLs loaded by name come from the system folder only.
+bool searchRestricted = false;
+
 }  // namespace
 
 void RestrictDllSearchToSystemFolder() {
@@ -23,7 +26,19 @@ void RestrictDllSearchToSystemFolder() {
     // Takes the program's own folder out as well, where the system can: DLLs loaded by name
     // come from the system folder only.
     if (SetDefaultDllDirectoriesFunction restrict = FindSetDefaultDllDirectories())
-        restrict(LOAD_LIBRARY_SEARCH_SYSTEM32);
+        searchRestricted = restrict(LOAD_LIBRARY_SEARCH_SYSTEM32) != FALSE;
+}
+
+HMODULE LoadSystemDll(const char* name) {
+    char path[MAX_PATH];
+    const UINT folderLength = GetSystemDirectoryA(path, MAX_PATH);
+    const int nameLength = lstrlenA(name);
+    if (folderLength == 0 || folderLength + 1 + nameLength >= MAX_PATH) return nullptr;
+    path[folderLength] = '\\';
+    lstrcpyA(path + folderLength + 1, name);
+    // Where the search is not restricted, the altered order looks for the DLL's imports in its
+    // own folder first instead of the program's; where it is, the restriction holds for them.
+    return LoadLibraryExA(path, nullptr, searchRestricted ? 0 : LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
 }  // namespace platform

@@ -9,9 +9,14 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <exception>
 
 #include <cxxabi.h>
+
+// The toolchain's own layout of the per-thread exception state, read from its library by the
+// build (tools/eh-globals-layout).
+#include "ToolchainEhGlobals.h"
 
 namespace {
 
@@ -50,7 +55,10 @@ CRITICAL_SECTION* SectionOf(pthread_mutex_t* mutex) {
     return static_cast<CRITICAL_SECTION*>(before);
 }
 
-enum OnceState : LONG { kNotRun = PTHREAD_ONCE_INIT, kRunning, kDone };
+// A once-control holds PTHREAD_ONCE_INIT, the id of the thread that runs its function now, or
+// this: Windows numbers its threads in fours, from four on.
+constexpr LONG kOnceDone = 1;
+static_assert(PTHREAD_ONCE_INIT == 0, "a once-control not yet run holds no thread's id");
 
 // The thread-local slot of the exception state, taken on first use by whichever thread comes
 // first.
@@ -86,6 +94,12 @@ struct __cxxabiv1::__cxa_eh_globals {
     void* caughtExceptions;
     unsigned int uncaughtExceptions;
 };
+
+static_assert(sizeof(__cxxabiv1::__cxa_eh_globals) == kToolchainEhGlobalsSize,
+              "the toolchain's per-thread exception state has another size");
+static_assert(offsetof(__cxxabiv1::__cxa_eh_globals, uncaughtExceptions) ==
+                  kToolchainUncaughtExceptionsOffset,
+              "the toolchain keeps its count of uncaught exceptions elsewhere");
 
 namespace __cxxabiv1 {
 
@@ -138,14 +152,24 @@ int pthread_mutex_unlock(pthread_mutex_t* mutex) {
     return 0;
 }
 
+// A function that throws has not run: the next call runs it again. A call from within the
+// function itself (on its own thread) returns at once rather than wait for itself.
 int pthread_once(pthread_once_t* once, void (*function)()) {
     volatile LONG* state = reinterpret_cast<volatile LONG*>(once);
-    if (InterlockedCompareExchange(state, kRunning, kNotRun) == kNotRun) {
-        function();
-        InterlockedExchange(state, kDone);
-    } else {
-        while (*state != kDone) Sleep(0);
+    const LONG self = static_cast<LONG>(GetCurrentThreadId());
+    for (;;) {
+        const LONG seen = InterlockedCompareExchange(state, self, PTHREAD_ONCE_INIT);
+        if (seen == PTHREAD_ONCE_INIT) break;
+        if (seen == kOnceDone || seen == self) return 0;
+        Sleep(1);  // another thread runs it
     }
+    try {
+        function();
+    } catch (...) {
+        InterlockedExchange(state, PTHREAD_ONCE_INIT);
+        throw;
+    }
+    InterlockedExchange(state, kOnceDone);
     return 0;
 }
 

@@ -2,18 +2,10 @@
 
 #include <shellapi.h>
 
+#include "platform/DllSearchGuard.h"
+
 namespace platform {
 namespace {
-
-HMODULE LoadSystemDll(const char* name) {
-    char path[MAX_PATH];
-    const UINT folderLength = GetSystemDirectoryA(path, MAX_PATH);
-    const int nameLength = lstrlenA(name);
-    if (folderLength == 0 || folderLength + 1 + nameLength >= MAX_PATH) return nullptr;
-    path[folderLength] = '\\';
-    lstrcpyA(path + folderLength + 1, name);
-    return LoadLibraryA(path);
-}
 
 // The DLL stays loaded for the rest of the run, as an imported one would.
 template <typename Function>

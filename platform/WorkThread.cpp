@@ -25,6 +25,10 @@ DWORD WINAPI RunWork(void* parameter) {
     return 0;
 }
 
+// The end of the job that runs now, while its caller is called meanwhile; only one thread
+// runs jobs.
+HANDLE runningWorkDone = nullptr;
+
 void RunHere(FunctionRef<void()> job, FunctionRef<void()> meanwhile) {
     meanwhile();
     job();
@@ -43,13 +47,19 @@ void RunOnWorkThread(FunctionRef<void()> job, FunctionRef<void()> meanwhile, uns
         RunHere(job, meanwhile);
         return;
     }
+    runningWorkDone = work.done;
     do {
         meanwhile();
     } while (WaitForSingleObject(work.done, intervalMs) == WAIT_TIMEOUT);
+    runningWorkDone = nullptr;
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
     CloseHandle(work.done);
     if (work.error) std::rethrow_exception(work.error);
+}
+
+bool WaitForRunningWork(unsigned timeoutMs) {
+    return !runningWorkDone || WaitForSingleObject(runningWorkDone, timeoutMs) == WAIT_OBJECT_0;
 }
 
 }  // namespace platform

@@ -10,4 +10,8 @@ namespace platform {
 void RunOnWorkThread(FunctionRef<void()> job, FunctionRef<void()> meanwhile,
                      unsigned intervalMs = 100);
 
+// For the calling thread while it is called meanwhile: waits up to timeoutMs for the job that
+// is running to end. True when it ended in time, or none runs.
+bool WaitForRunningWork(unsigned timeoutMs);
+
 }  // namespace platform

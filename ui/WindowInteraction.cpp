@@ -46,6 +46,10 @@ int WindowInteraction::ConfirmLaunch() {
 
 bool WindowInteraction::Ending() { return platform::App().Ending(); }
 
+void WindowInteraction::WhenSessionEnds(platform::FunctionRef<void()> stop) {
+    platform::App().SetSessionEndHandler(stop);
+}
+
 HWND WindowInteraction::MainWindow() { return form1->Handle(); }
 
 CopyAnswer WindowInteraction::CopyFailed(const CopyFailure& failure) {

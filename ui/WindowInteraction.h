@@ -19,6 +19,7 @@ public:
     void ReportNoFolderGiven() override;
     int ConfirmLaunch() override;
     bool Ending() override;
+    void WhenSessionEnds(platform::FunctionRef<void()> stop) override;
     HWND MainWindow() override;
     CopyAnswer CopyFailed(const CopyFailure& failure) override;
     void LaunchFailed(const std::string& program, int code) override;

@@ -330,6 +330,28 @@ TEST_F(LocateInstallationTest, TellsEachDriveItSearched) {
     EXPECT_EQ(told, (std::vector<std::string>{"c: 2 -", "d: 3 d:\\one\\two\\sys"}));
 }
 
+// Asked within the walk, not only between drives: a drive's walk stops where it is, its
+// product is not found and no drive is told.
+TEST_F(LocateInstallationTest, CancelStopsTheWalkWhereItIs) {
+    PlaceFile("c:\\apps\\sys\\qmx.exe");
+    PlaceFile("d:\\qmx.exe");
+    std::vector<std::string> told;
+    LocateInstallation([&](const DriveSearched& drive) { told.push_back(drive.drive); },
+                       [] { return true; });
+    EXPECT_EQ(InstallPath, "");
+    EXPECT_EQ(told, std::vector<std::string>());
+}
+
+// The walk that has no end in practice ends at once when it is cancelled part way.
+TEST_F(LocateInstallationTest, CancelEndsAWalkWithoutEnd) {
+    testfiles::MakeEndlessWalk("c:\\walk");
+    PlaceFile("d:\\qmx.exe");
+    int asked = 0;
+    LocateInstallation({}, [&] { return ++asked > 1000; });
+    EXPECT_EQ(InstallPath, "");
+    EXPECT_LT(asked, 1100) << "asked on after the cancel";
+}
+
 TEST_F(LocateInstallationTest, TurnsTheSystemsNoDiskBoxesOffForTheProcess) {
     SetErrorMode(0);
     ASSERT_FALSE(GetErrorMode() & SEM_FAILCRITICALERRORS);

@@ -47,6 +47,9 @@ public:
     std::function<CopyAnswer(const CopyFailure&)> onCopyFailed;
     int launchCode = 0;  // what the failed launch returned
     int looks = 0;
+    std::function<void()> onLook;  // runs at each look at the queue
+    // What the update gave to run as the session ends; empty when it gave none or took it back.
+    platform::FunctionRef<void()> sessionEnd;
 
     void SetStatusText(const std::string& text) override {
         Record("status " + text);
@@ -64,6 +67,12 @@ public:
         return confirmResult;
     }
     bool Ending() override { return ending_; }
+    void WhenSessionEnds(platform::FunctionRef<void()> stop) override { sessionEnd = stop; }
+    // What the windows do as the session ends.
+    void EndTheSession() {
+        ending_ = true;
+        if (sessionEnd) sessionEnd();
+    }
     HWND MainWindow() override {
         Record("owner");
         return nullptr;
@@ -78,7 +87,10 @@ public:
         calls.push_back("launch failed " + program);
         launchCode = code;
     }
-    void LookAtQueue() override { ++looks; }
+    void LookAtQueue() override {
+        ++looks;
+        if (onLook) onLook();
+    }
 
 private:
     void Record(const std::string& call) {
@@ -416,6 +428,7 @@ struct EndingCase {
     std::string endingFrom;  // the call after which the program is ending
     const char* typed;       // into the folder entry
     int stepsCopied;
+    const char* installPathAfter;
 };
 
 void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
@@ -423,14 +436,15 @@ void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
 const char kTypedFolder[] = "f:\\hidden\\sys";
 
 const EndingCase kEndingCases[] = {
-    {"DuringTheSearch", "show", "", 0},
+    // e: holds a walk without end: the search ends only when it stops as it is told.
+    {"DuringTheSearch", "show", "", 0, ""},
     // The entry closes with the program, empty: that is no answer to report.
-    {"DuringFolderEntry", "ask", "", 0},
-    {"BeforeStep1", "status "s + kCopyingSystemFile1, kTypedFolder, 0},
-    {"BeforeStep3", "status "s + kCopyingSystemFile3, kTypedFolder, 2},
-    {"BeforeStep5", "status "s + kCopyingSystemFile5, kTypedFolder, 4},
-    {"BeforeStep8", "status "s + kCopyingLauncher, kTypedFolder, 7},
-    {"InTheCompletionDialog", "confirm", kTypedFolder, 8},
+    {"DuringFolderEntry", "ask", "", 0, ""},
+    {"BeforeStep1", "status "s + kCopyingSystemFile1, kTypedFolder, 0, kTypedFolder},
+    {"BeforeStep3", "status "s + kCopyingSystemFile3, kTypedFolder, 2, kTypedFolder},
+    {"BeforeStep5", "status "s + kCopyingSystemFile5, kTypedFolder, 4, kTypedFolder},
+    {"BeforeStep8", "status "s + kCopyingLauncher, kTypedFolder, 7, kTypedFolder},
+    {"InTheCompletionDialog", "confirm", kTypedFolder, 8, kTypedFolder},
 };
 
 class RunUpdateEndingTest : public RunUpdateTest, public testing::WithParamInterface<EndingCase> {};
@@ -440,12 +454,21 @@ TEST_P(RunUpdateEndingTest, StopsBeforeTheNextStep) {
     testregistry::SetValue(HKEY_CURRENT_CONFIG, kInstallation, "path", REG_SZ, "d:\\old\\place\0"s);
     InstallProduct(kTypedFolder);
     testfiles::SetMarks("f:\\hidden", FILE_ATTRIBUTE_HIDDEN);
+    if (c.endingFrom == "show") testfiles::MakeEndlessWalk("e:\\walk");
     ui.typedFolder = c.typed;
     ui.endingFrom = c.endingFrom;
 
     RunUpdate(ui);
 
-    EXPECT_EQ(ui.calls.back(), c.endingFrom) << "nothing more was asked of the windows";
+    // The status window closes; nothing else is asked of the windows.
+    ASSERT_GE(ui.calls.size(), 2u);
+    EXPECT_EQ(ui.calls.back(), "close");
+    EXPECT_EQ(ui.calls[ui.calls.size() - 2], c.endingFrom) << testing::PrintToString(ui.calls);
+    EXPECT_EQ(InstallPath, c.installPathAfter);
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(std::regex_match(lines.back(), std::regex("the program is ending: .+")))
+        << lines.back();
     const std::vector<std::string> targets = TargetsFor(kTypedFolder, kDesktop);
     for (int step = 0; step < 8; ++step)
         EXPECT_EQ(ReadFile(targets[step]).has_value(), step < c.stepsCopied) << targets[step];
@@ -544,15 +567,33 @@ TEST_F(RunUpdateTest, LogTellsAFailedCopyAndTheAnswers) {
     EXPECT_EQ(ReadFile("f:\\sys\\qq"), "older");
 }
 
+std::string Utf8Of(const std::wstring& text) {
+    std::string utf8(text.size() * 3, '\0');
+    utf8.resize(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                    &utf8[0], static_cast<int>(utf8.size()), nullptr, nullptr));
+    return utf8;
+}
+
+// The folder is made by its UTF-16 name, as the user's system names it; the update reads it in
+// the system's code page, and the log gives back the name the system shows. Hebrew where that
+// code page is Windows-1255; elsewhere a name with a letter of the system's own code page.
 TEST_F(RunUpdateTest, LogWritesHebrewAsUtf8) {
-    const std::string system = "\xee\xf2\xf8\xeb\xfa";  // "system" in Windows-1255
-    InstallProduct("d:\\" + system);
+    const std::wstring name = GetACP() == 1255 ? L"\u05de\u05e2\u05e8\u05db\u05ea" : L"Jos\u00e9";
+    char ansi[32] = "";
+    BOOL lost = FALSE;
+    WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, ansi, sizeof ansi, nullptr, &lost);
+    ASSERT_FALSE(lost) << "code page " << GetACP() << " cannot name the folder";
+    ASSERT_TRUE(CreateDirectoryW((L"d:\\" + name).c_str(), nullptr));
+    InstallProduct("d:\\"s + ansi);
+    ASSERT_TRUE(GetFileAttributesW((L"d:\\" + name + L"\\qmx.exe").c_str()) !=
+                INVALID_FILE_ATTRIBUTES);
 
     RunUpdate(ui);
 
     const std::vector<std::string> lines = LogLines();
     ASSERT_GT(lines.size(), 6u);
-    EXPECT_EQ(lines[6], "installation found \"d:\\\xd7\x9e\xd7\xa2\xd7\xa8\xd7\x9b\xd7\xaa\"");
+    EXPECT_EQ(lines[6], "installation found \"d:\\" + Utf8Of(name) + "\"")
+        << "code page " << GetACP();
 }
 
 // A log that cannot be written changes nothing of the update.

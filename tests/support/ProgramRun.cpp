@@ -35,6 +35,31 @@ std::set<DWORD> RunningIds() {
     return ids;
 }
 
+BOOL CALLBACK NoteAnyWindow(HWND window, LPARAM windows) {
+    reinterpret_cast<std::set<HWND>*>(windows)->insert(window);
+    return TRUE;
+}
+
+std::set<HWND> TopLevelWindows() {
+    std::set<HWND> windows;
+    EnumWindows(NoteAnyWindow, reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+// The visible windows of processes other than this one that are not among those of before.
+std::vector<std::wstring> NewWindowsOfOthers(DWORD processId, const std::set<HWND>& before) {
+    std::vector<std::wstring> classes;
+    for (HWND window : TopLevelWindows()) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == processId || before.count(window) || !IsWindowVisible(window)) continue;
+        wchar_t name[256] = L"";
+        GetClassNameW(window, name, 256);
+        classes.push_back(name);
+    }
+    return classes;
+}
+
 void AddOnce(std::vector<std::wstring>& to, const std::vector<std::wstring>& from) {
     for (const std::wstring& name : from)
         if (std::find(to.begin(), to.end(), name) == to.end()) to.push_back(name);
@@ -57,6 +82,7 @@ Result Run(const std::string& program, const std::string& arguments, const std::
            DWORD timeoutMs, const std::function<void(DWORD processId)>& whileRunning) {
     Result result;
     const std::set<DWORD> before = RunningIds();
+    const std::set<HWND> windowsBefore = TopLevelWindows();
     std::string commandLine = "\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
@@ -72,6 +98,7 @@ Result Run(const std::string& program, const std::string& arguments, const std::
     const DWORD start = GetTickCount();
     for (;;) {
         AddOnce(result.windowsSeen, WindowsOf(process.dwProcessId));
+        AddOnce(result.otherWindowsSeen, NewWindowsOfOthers(process.dwProcessId, windowsBefore));
         for (const testprocesses::Process& other : testprocesses::All())
             if (!before.count(other.id) && other.id != process.dwProcessId)
                 started.insert(other.exeName);

@@ -15,6 +15,9 @@ struct Result {
     DWORD exitCode = 0;
     // Every window of the process seen while it ran, top-level and message-only, by class.
     std::vector<std::wstring> windowsSeen;
+    // The visible top-level windows of other processes that came while it ran, by class: the
+    // system's own boxes for a program ("There is no disk in the drive") are not the program's.
+    std::vector<std::wstring> otherWindowsSeen;
     // The programs (file names) seen running beside it that were not running at its start.
     std::vector<std::string> programsStarted;
 };

@@ -79,6 +79,24 @@ void MakeFolderLink(const std::string& link, const std::string& target) {
     ASSERT_TRUE(EntryExists(link)) << "no link at " << link;
 }
 
+void MakeEndlessWalk(const std::string& folder) {
+    MakeFolders(folder);
+    const std::string unixFolder = UnixPathOf(folder);
+    ASSERT_FALSE(unixFolder.empty());
+    unixcommand::Run("cd " + Quoted(unixFolder) +
+                     " && mkdir 30 && for level in $(seq 0 29); do mkdir $level &&"
+                     " ln -s ../$((level + 1)) $level/a && ln -s ../$((level + 1)) $level/b;"
+                     " done");
+    ASSERT_TRUE(EntryExists(folder + "\\0\\a\\b")) << "no walk in " << folder;
+}
+
+void RemoveTree(const std::string& folder) {
+    const std::string unixFolder = UnixPathOf(folder);
+    ASSERT_FALSE(unixFolder.empty());
+    unixcommand::Run("rm -rf " + Quoted(unixFolder));
+    EXPECT_FALSE(EntryExists(folder)) << folder << " is still there";
+}
+
 void PlaceFileBeyondLimit(const std::string& folder, const std::string& tail) {
     const std::string unixFolder = UnixPathOf(folder);
     ASSERT_FALSE(unixFolder.empty());

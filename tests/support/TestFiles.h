@@ -24,6 +24,13 @@ void SetWriteYear(const std::string& path, int year);
 // Makes link a symbolic link to the folder target, as the system underneath sees it.
 void MakeFolderLink(const std::string& link, const std::string& target);
 
+// Makes the folder a walk that never ends in practice, though no link in it leads back into the
+// path walked: each of 30 levels holds two links to the next, so 2^30 paths lead to the last.
+void MakeEndlessWalk(const std::string& folder);
+
+// Removes the folder and all in it, links included (not what they lead to), by Unix means.
+void RemoveTree(const std::string& folder);
+
 // Creates folder\tail, and the folders in tail, as a file of its own, by Unix means: tail
 // ("a/b/qmx.exe") may reach beyond what the 8-bit file functions can name.
 void PlaceFileBeyondLimit(const std::string& folder, const std::string& tail);

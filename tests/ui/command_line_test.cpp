@@ -86,7 +86,30 @@ TEST_F(SilentRunWindows, NoWindowOfAnyKindWhileItRuns) {
     EXPECT_TRUE(run.ended);
     EXPECT_EQ(run.exitCode, 2u);
     EXPECT_EQ(run.windowsSeen, std::vector<std::wstring>());
+    EXPECT_EQ(run.otherWindowsSeen, std::vector<std::wstring>()) << "a box of the system's";
     EXPECT_EQ(scene::RecordedInstallPath(), scene::kInstallation);
+}
+
+// The control: the same look sees a window of another program that comes while the run goes on,
+// as the system's own boxes are.
+TEST_F(SilentRunWindows, TheSameLookSeesAWindowOfAnotherProgram) {
+    scene::InstallProduct();
+    const std::string target = scene::kInstallation + "\\q"s;
+    testfiles::PlaceFile(target, "held");
+    HeldFile held(target);
+    ASSERT_TRUE(held.Held());
+    scene::SetDesktopFolder();
+    HWND other = nullptr;
+    const programrun::Result run = programrun::Run(kProgram, "/S", kToolFolder, 60000, [&](DWORD) {
+        other = CreateWindowExW(0, L"Static", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 80, 30,
+                                nullptr, nullptr, nullptr, nullptr);
+    });
+    ASSERT_TRUE(other);
+    DestroyWindow(other);
+    EXPECT_TRUE(run.ended);
+    EXPECT_NE(std::find(run.otherWindowsSeen.begin(), run.otherWindowsSeen.end(), L"Static"),
+              run.otherWindowsSeen.end())
+        << testing::PrintToString(run.otherWindowsSeen);
 }
 
 // The control: the same look does find the windows of a run that makes them.

@@ -1,12 +1,16 @@
 // An update that cannot go on as the user meant: the program ends while it runs (closed from the
 // task bar, or the session ends), or the folder entry is left empty. Nothing more is copied, the
 // installation record made earlier stays, nothing lands in a drive's root and nothing starts.
-// Also: keys of the busy time answer no window, the task bar gives the focus back to the window
-// that had it, and a product in the root of c: starts in that root.
+// A session that does not end after all leaves the update going on. Also: keys of the busy time
+// answer no window, the task bar gives the focus back to the window that had it, and a product
+// in the root of c: starts in that root.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "resources/ControlIds.h"
@@ -32,6 +36,33 @@ const char* const kCopiedNames[] = {"hh", "h", "qq", "qmx.pif", "q", "reportd.ex
 constexpr int kMessageBoxText = 0xFFFF;
 // Larger than a pipe takes without a reader: the copy stands in its writes.
 constexpr size_t kHeldSourceSize = 256 * 1024;
+
+// The program's log, in the temporary folder that it and the test share.
+std::string RunLogFile() {
+    char folder[MAX_PATH + 1] = "";
+    GetTempPathA(sizeof folder, folder);
+    return folder + "update.log"s;
+}
+
+// The drives of a test hold no temporary folder: made here, with no log in it yet.
+void PrepareRunLog() {
+    const std::string file = RunLogFile();
+    testfiles::MakeFolders(file.substr(0, file.rfind('\\')));
+    DeleteFileA(file.c_str());
+    ASSERT_FALSE(testfiles::ReadFile(file)) << file << " is left from before";
+}
+
+// The log of the program's Install, each line without its time of day.
+std::vector<std::string> RunLogLines() {
+    const std::optional<std::string> log = testfiles::ReadFile(RunLogFile());
+    EXPECT_TRUE(log) << "no log " << RunLogFile();
+    std::vector<std::string> lines;
+    if (!log) return lines;
+    const std::regex line("\\d\\d:\\d\\d:\\d\\d\\.\\d{3} ([^\r]*)\r\n");
+    for (std::sregex_iterator found(log->begin(), log->end(), line), end; found != end; ++found)
+        lines.push_back((*found)[1]);
+    return lines;
+}
 
 void RecordEarlierInstallation() {
     testregistry::SetValue(HKEY_CURRENT_CONFIG, testregistry::kInstallation, "path", REG_SZ,
@@ -74,7 +105,20 @@ void EndTheSession(HWND application) {
     SendNotifyMessageW(application, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
 }
 
-enum class Moment { FolderEntry, HeldCopy };
+enum class Moment { Search, FolderEntry, HeldCopy };
+
+// Where the search walks on for as long as the test needs: a walk without end on e:, gone
+// again when the test ends, so that no later search meets it.
+class EndlessSearch {
+public:
+    EndlessSearch() { testfiles::MakeEndlessWalk(kFolder); }
+    ~EndlessSearch() { testfiles::RemoveTree(kFolder); }
+    EndlessSearch(const EndlessSearch&) = delete;
+    EndlessSearch& operator=(const EndlessSearch&) = delete;
+
+private:
+    static constexpr char kFolder[] = "e:\\walk";
+};
 
 struct EndingCase {
     const char* name;
@@ -85,6 +129,7 @@ struct EndingCase {
 void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
 
 const EndingCase kEndings[] = {
+    {"ClosedFromTheTaskBarDuringTheSearch", Moment::Search, CloseFromTheTaskBar},
     {"ClosedFromTheTaskBarDuringFolderEntry", Moment::FolderEntry, CloseFromTheTaskBar},
     {"ClosedFromTheTaskBarDuringACopy", Moment::HeldCopy, CloseFromTheTaskBar},
     {"SessionEndsDuringFolderEntry", Moment::FolderEntry, EndTheSession},
@@ -104,11 +149,18 @@ TEST_P(UpdateEnding, StopsBeforeTheNextStep) {
         // run in order: once the program has gone, none after the second can have begun.
         for (const char* name : {"hh", "h"}) pipes.push_back(std::make_unique<HeldPipe>(name));
     }
+    std::unique_ptr<EndlessSearch> endlessSearch;
+    if (c.moment == Moment::Search) endlessSearch = std::make_unique<EndlessSearch>();
     ASSERT_NO_FATAL_FAILURE(ExpectNothingChanged());
+    ASSERT_NO_FATAL_FAILURE(PrepareRunLog());
     StartProgram();
     ASSERT_TRUE(main_);
 
-    if (c.moment == Moment::FolderEntry) {
+    if (c.moment == Moment::Search) {
+        ASSERT_TRUE(InstallUntil(kStatusClass));
+        Sleep(300);  // well into the walk
+        c.end(ApplicationWindow());
+    } else if (c.moment == Moment::FolderEntry) {
         // The entry is left empty, as it is when the program goes.
         ASSERT_TRUE(InstallUntil(kFolderClass));
         c.end(ApplicationWindow());
@@ -125,10 +177,138 @@ TEST_P(UpdateEnding, StopsBeforeTheNextStep) {
         EXPECT_FALSE(pipes[1]->Opened()) << "a copy began after the end";
     }
     ExpectNothingChanged();
+    const std::vector<std::string> log = RunLogLines();
+    ASSERT_FALSE(log.empty());
+    EXPECT_TRUE(std::regex_match(log.back(), std::regex("the program is ending: .+")))
+        << log.back();
 }
 
 INSTANTIATE_TEST_SUITE_P(EachWay, UpdateEnding, testing::ValuesIn(kEndings),
                          [](const testing::TestParamInfo<EndingCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// What the system does at the end of a session, and what comes of it for an update in the
+// middle of a copy. The query only asks; the end comes with TRUE when the session ends, with
+// FALSE when another program refused at once or the user cancelled later.
+enum class SessionAnswer { Ends, RefusedAtOnce, CancelledLater };
+
+struct SessionCase {
+    const char* name;
+    SessionAnswer answer;
+};
+
+void PrintTo(const SessionCase& c, std::ostream* out) { *out << c.name; }
+
+const SessionCase kSessionCases[] = {
+    {"Ends", SessionAnswer::Ends},
+    {"RefusedAtOnce", SessionAnswer::RefusedAtOnce},
+    {"CancelledLater", SessionAnswer::CancelledLater},
+};
+
+class SessionEnd : public EarlyEndTest, public testing::WithParamInterface<SessionCase> {
+protected:
+    // Sends as the system sends, and gives the program's answer.
+    static LRESULT Send(HWND window, UINT message, WPARAM wParam) {
+        DWORD_PTR answer = 0xBAD;
+        EXPECT_TRUE(SendMessageTimeoutW(window, message, wParam, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                                        15000, &answer))
+            << "no answer to " << message;
+        return static_cast<LRESULT>(answer);
+    }
+
+    // The update went on to its end: every copy made in whole, the record written, the
+    // completion dialog up.
+    HWND ExpectTheUpdateWentOn(HeldPipe& first, std::vector<std::unique_ptr<HeldPipe>>& later) {
+        HWND dialog = ActiveWindowOfClass(kCompletionClass);
+        EXPECT_TRUE(dialog) << "the update did not go on";
+        EXPECT_EQ(first.Received(), kHeldSourceSize);
+        for (auto& pipe : later) EXPECT_TRUE(pipe->Opened());
+        EXPECT_TRUE(testfiles::ReadFile("c:\\mark.ico"));
+        EXPECT_EQ(scene::RecordedInstallPath(), kPipeFolder);
+        return dialog;
+    }
+};
+
+TEST_P(SessionEnd, StopsTheUpdateOnlyWhenTheSessionEndsAndOnlyAfterTheRunningCopy) {
+    RecordEarlierInstallation();
+    DeleteFileA("c:\\mark.ico");
+    ASSERT_FALSE(testfiles::ReadFile("c:\\mark.ico"));
+    ASSERT_NO_FATAL_FAILURE(PrepareRunLog());
+    scene::PlaceUpdateFiles(kHeldSourceSize);
+    HeldPipe first("hh");
+    // The later installation targets take their copies at once.
+    std::vector<std::unique_ptr<HeldPipe>> later;
+    for (const char* name : {"h", "qq", "qmx.pif", "q", "reportd.exe"}) {
+        later.push_back(std::make_unique<HeldPipe>(name));
+        later.back()->Release();
+    }
+    StartProgram();
+    ASSERT_TRUE(main_);
+    ASSERT_NO_FATAL_FAILURE(EnterFolder(kPipeFolder));
+    ASSERT_TRUE(WaitUntil([&] { return first.Opened(); }, 15000)) << "copy 1 never began";
+    const HWND application = ApplicationWindow();
+    const HWND status = program_->FindWindowOfClass(kStatusClass);
+    ASSERT_TRUE(IsWindowVisible(status));
+
+    EXPECT_EQ(Send(application, WM_QUERYENDSESSION, 0), TRUE) << "the query is answered yes";
+
+    switch (GetParam().answer) {
+        case SessionAnswer::Ends: {
+            // Windows may end the process as soon as the end is answered: so does the test.
+            std::atomic<bool> answered{false};
+            bool statusShownAtTheAnswer = true;
+            LRESULT answer = -1;
+            std::thread system([&] {
+                answer = Send(application, WM_ENDSESSION, TRUE);
+                statusShownAtTheAnswer = IsWindowVisible(status);
+                program_->EndNow();
+                answered = true;
+            });
+            Sleep(1000);
+            EXPECT_FALSE(answered) << "answered while copy 1 still ran: the file would be cut";
+            first.Release();
+            system.join();
+            EXPECT_EQ(answer, 0);
+            EXPECT_FALSE(statusShownAtTheAnswer) << "the status window was still up";
+            EXPECT_TRUE(WaitUntil([&] { return first.Received() == kHeldSourceSize; }, 5000))
+                << "copy 1 was cut at " << first.Received() << " bytes";
+            EXPECT_FALSE(later[0]->Opened()) << "a copy began after the end";
+            EXPECT_FALSE(testfiles::ReadFile("c:\\mark.ico"));
+            EXPECT_EQ(scene::RecordedInstallPath(), kEarlierRecord);
+            const std::vector<std::string> log = RunLogLines();
+            ASSERT_FALSE(log.empty());
+            EXPECT_EQ(log.back(), "the session is ending: the update stops");
+            break;
+        }
+        case SessionAnswer::RefusedAtOnce: {
+            EXPECT_EQ(Send(application, WM_ENDSESSION, FALSE), 0);
+            EXPECT_EQ(first.Received(), 0u) << "answered only once the copy ended";
+            first.Release();
+            HWND dialog = ExpectTheUpdateWentOn(first, later);
+            ASSERT_TRUE(dialog);
+            keyboard::Press(dialog, "Escape");
+            break;
+        }
+        case SessionAnswer::CancelledLater: {
+            first.Release();
+            HWND dialog = ExpectTheUpdateWentOn(first, later);
+            ASSERT_TRUE(dialog);
+            EXPECT_EQ(Send(application, WM_ENDSESSION, FALSE), 0);
+            Sleep(300);
+            EXPECT_TRUE(IsWindowVisible(dialog)) << "the dialog went with the cancelled end";
+            keyboard::Press(dialog, "Escape");
+            break;
+        }
+    }
+    if (GetParam().answer != SessionAnswer::Ends) {
+        EXPECT_TRUE(program_->WaitForHidden(kCompletionClass));
+        EXPECT_FALSE(program_->WaitForExit(500)) << "the program ended with the session going on";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachAnswer, SessionEnd, testing::ValuesIn(kSessionCases),
+                         [](const testing::TestParamInfo<SessionCase>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -195,6 +375,37 @@ TEST_F(BusyInput, EnterTypedDuringACopyDoesNotConfirmTheCompletionDialog) {
     EXPECT_TRUE(HasFocus(dialog, IDC_OK_OKBTN));
     keyboard::Press(dialog, "Escape");
     EXPECT_TRUE(program_->WaitForHidden(kCompletionClass));
+}
+
+// The registry's error ends the update in a box: the same keys of the busy time answer it no
+// more than any other window.
+TEST_F(BusyInput, EnterTypedDuringACopyDoesNotDismissTheRegistryErrorBox) {
+    testregistry::SetValue(HKEY_CURRENT_USER, testregistry::kShellFolders, "desktop", REG_DWORD,
+                           std::string("\x01\x00\x00\x00", 4));
+    scene::PlaceUpdateFiles(kHeldSourceSize);
+    HeldPipe firstCopy("hh");
+    std::vector<std::unique_ptr<HeldPipe>> laterCopies;
+    for (const char* name : {"h", "qq", "qmx.pif", "q", "reportd.exe"}) {
+        laterCopies.push_back(std::make_unique<HeldPipe>(name));
+        laterCopies.back()->Release();
+    }
+    StartProgram();
+    ASSERT_TRUE(main_);
+    ASSERT_NO_FATAL_FAILURE(EnterFolder(kPipeFolder));
+    ASSERT_TRUE(WaitUntil([&] { return firstCopy.Opened(); }, 15000)) << "copy 1 never began";
+
+    keyboard::Press(GetForegroundWindow(), "Return");
+    Sleep(300);
+    firstCopy.Release();
+
+    HWND box = ActiveWindowOfClass(kMessageBoxClass);
+    scene::SetDesktopFolder();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(TextOf(GetDlgItem(box, kMessageBoxText)), L"Invalid data type for 'desktop'");
+    Sleep(1000);
+    EXPECT_TRUE(IsWindow(box) && IsWindowVisible(box)) << "the early Enter dismissed the box";
+    keyboard::Press(box, "Return");
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000));
 }
 
 struct ActivationCase {

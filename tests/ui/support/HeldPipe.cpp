@@ -38,6 +38,12 @@ bool HeldPipe::Opened() {
     return opened;
 }
 
+size_t HeldPipe::Received() const {
+    size_t received = 0;
+    for (const Instance& instance : instances_) received += instance.received;
+    return received;
+}
+
 void HeldPipe::Release() {
     if (!drains_.empty()) return;
     for (Instance& instance : instances_)
@@ -59,6 +65,7 @@ DWORD WINAPI HeldPipe::Drain(void* data) {
             if (!GetOverlappedResult(instance.pipe, &read, &got, TRUE)) break;
         }
         if (got == 0) break;
+        InterlockedExchangeAdd(&instance.received, static_cast<LONG>(got));
         ResetEvent(read.hEvent);
     }
     CloseHandle(read.hEvent);

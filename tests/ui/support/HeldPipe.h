@@ -18,12 +18,15 @@ public:
     bool Opened();
     // Reads all that is written, from now on, so that the copy can end.
     void Release();
+    // The bytes read so far.
+    size_t Received() const;
 
 private:
     struct Instance {
         HANDLE pipe = INVALID_HANDLE_VALUE;
         OVERLAPPED connect = {};
         bool connected = false;
+        volatile LONG received = 0;
     };
     static DWORD WINAPI Drain(void* instance);
 

@@ -46,6 +46,11 @@ RunningUpdate::~RunningUpdate() {
     CloseHandle(process_.hProcess);
 }
 
+void RunningUpdate::EndNow() {
+    TerminateProcess(process_.hProcess, 1);
+    WaitForSingleObject(process_.hProcess, 5000);
+}
+
 HWND RunningUpdate::FindWindowOfClass(const wchar_t* className) const {
     return WindowOfProcess(process_.dwProcessId, className);
 }

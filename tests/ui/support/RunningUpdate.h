@@ -28,6 +28,8 @@ public:
     HWND Focus() const;
 
     bool WaitForExit(DWORD timeoutMs = 10000) const;
+    // Ends the process at once, from outside, as Windows does once the session has ended.
+    void EndNow();
 
 private:
     struct ThreadState {

@@ -38,8 +38,8 @@ DWORD WriteWholeFile(const std::string& path, const std::string& content) {
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return GetLastError();
     DWORD written = 0;
-    const BOOL wrote = WriteFile(file, content.data(), static_cast<DWORD>(content.size()),
-                                 &written, nullptr);
+    const BOOL wrote =
+        WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
     const DWORD error = wrote ? 0 : GetLastError();
     CloseHandle(file);
     return error;

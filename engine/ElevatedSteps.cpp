@@ -98,8 +98,8 @@ DWORD ElevatedSteps::PlaceProgramCopy(const Ticket& ticket) {
     const std::string file = folder + "\\update.exe";
     if (const DWORD error = WriteNewFile(file, program)) return error;
     copyFile_ = file;
-    programCopy_ = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    programCopy_ = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (programCopy_ == INVALID_HANDLE_VALUE) return GetLastError();
     std::string placed;
     if (const DWORD error = ReadAll(programCopy_, placed)) return error;

@@ -111,8 +111,7 @@ bool ElevatedInstanceMayCopy(int step, const std::string& folder) {
         case TargetFolder::Fixed:
             return folder.empty();
         case TargetFolder::Installation:
-            return IsPlainPath(folder) &&
-                   platform::FileExists(folder + "\\" + kProductProgram);
+            return IsPlainPath(folder) && platform::FileExists(folder + "\\" + kProductProgram);
         case TargetFolder::Desktop:
             break;
     }

@@ -164,7 +164,8 @@ DWORD CopyByWhoMay(UpdateInteraction& ui, RunLog& log, const UpdateRequest& requ
     if (machine && step.folder == TargetFolder::Fixed) return elevatedCopy();
     by = machine ? kByUsersInstance : "";
     const DWORD error = Copy(ui, source, target);
-    if (!machine || error != ERROR_ACCESS_DENIED || !ElevatedInstanceMayCopy(number - 1, InstallPath))
+    if (!machine || error != ERROR_ACCESS_DENIED ||
+        !ElevatedInstanceMayCopy(number - 1, InstallPath))
         return error;
     log.Line({"copy ", Number(number), by, ": ", ErrorCode(error), "(access denied): handed over"});
     return elevatedCopy();

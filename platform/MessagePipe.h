@@ -6,10 +6,10 @@
 namespace platform {
 
 enum class PipeRead {
-    Message,   // a whole message, within the size allowed
-    Ended,     // the other end closed the pipe
-    TooLong,   // a message longer than allowed: not taken
-    Failed,    // any other failure
+    Message,  // a whole message, within the size allowed
+    Ended,    // the other end closed the pipe
+    TooLong,  // a message longer than allowed: not taken
+    Failed,   // any other failure
 };
 
 // One end of a named pipe in message mode that joins two processes, each knowing the other's

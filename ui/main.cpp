@@ -30,6 +30,8 @@ int RunWithWindows() {
     platform::Application& application = platform::App();
     application.Initialize();
     application.CreateForm(form1);
+    // Not elevated, Install may lead to Windows' prompt.
+    if (!platform::RunsElevated()) form1->BitBtn1.ShowShield();
     application.CreateForm(getdirform);
     application.CreateForm(FormStatus);
     application.CreateForm(OKBottomDlg);

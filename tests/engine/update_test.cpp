@@ -721,9 +721,9 @@ protected:
 TEST_F(SplitUpdateTest, MarkAndRecordGoToTheElevatedInstanceStartedBeforeTheSearch) {
     InstallProduct("d:\\apps\\sys");
     Run();
-    EXPECT_EQ(elevated.asked, (std::vector<std::string>{
-                                  "start", "copy 5 mark.ico into d:\\apps\\sys",
-                                  "record d:\\apps\\sys"}));
+    EXPECT_EQ(elevated.asked,
+              (std::vector<std::string>{"start", "copy 5 mark.ico into d:\\apps\\sys",
+                                        "record d:\\apps\\sys"}));
     // Asked for before the status window: the prompt comes at the press of Install.
     ASSERT_GE(ui.calls.size(), 2u);
     EXPECT_EQ(ui.calls[0], "owner");
@@ -743,9 +743,9 @@ TEST_F(SplitUpdateTest, DeclinedPromptIsToldAtMarkWhereRetryAsksAgain) {
     elevated.answers = {false, true};
     ui.onCopyFailed = [](const CopyFailure&) { return CopyAnswer::Retry; };
     const UpdateResult result = Run();
-    EXPECT_EQ(std::count(ui.calls.begin(), ui.calls.end(),
-                         "copy failed mark.ico to c:\\mark.ico: 1223"),
-              1);
+    EXPECT_EQ(
+        std::count(ui.calls.begin(), ui.calls.end(), "copy failed mark.ico to c:\\mark.ico: 1223"),
+        1);
     EXPECT_EQ(elevated.asked, (std::vector<std::string>{
                                   "start", "copy 5 mark.ico into d:\\apps\\sys", "start",
                                   "copy 5 mark.ico into d:\\apps\\sys", "record d:\\apps\\sys"}));
@@ -759,9 +759,9 @@ TEST_F(SplitUpdateTest, DeclinedPromptAndSkipPassOverMarkAndTheRecord) {
     InstallProduct("d:\\apps\\sys");
     elevated.answers = {false};
     const UpdateResult result = Run();
-    EXPECT_EQ(std::count(ui.calls.begin(), ui.calls.end(),
-                         "copy failed mark.ico to c:\\mark.ico: 1223"),
-              1);
+    EXPECT_EQ(
+        std::count(ui.calls.begin(), ui.calls.end(), "copy failed mark.ico to c:\\mark.ico: 1223"),
+        1);
     EXPECT_EQ(elevated.asked,
               (std::vector<std::string>{"start", "copy 5 mark.ico into d:\\apps\\sys"}));
     EXPECT_EQ(result.copiesPassedOver, 1);
@@ -777,9 +777,9 @@ TEST_F(SplitUpdateTest, RefusedInstallationCopyGoesToTheElevatedInstance) {
     InstallProduct("d:\\apps\\sys");
     testfiles::MakeFolders("d:\\apps\\sys\\q");
     Run();
-    EXPECT_EQ(elevated.asked, (std::vector<std::string>{
-                                  "start", "copy 5 mark.ico into d:\\apps\\sys",
-                                  "copy 6 q into d:\\apps\\sys", "record d:\\apps\\sys"}));
+    EXPECT_EQ(elevated.asked,
+              (std::vector<std::string>{"start", "copy 5 mark.ico into d:\\apps\\sys",
+                                        "copy 6 q into d:\\apps\\sys", "record d:\\apps\\sys"}));
     EXPECT_EQ(std::count_if(ui.calls.begin(), ui.calls.end(),
                             [](const std::string& call) { return call.find("copy failed") == 0; }),
               0);
@@ -792,10 +792,8 @@ TEST_F(SplitUpdateTest, RefusedCopyIntoAFolderWithoutTheProductIsToldAsEver) {
     testfiles::MakeFolders("d:\\typed\\q");
     ui.typedFolder = "d:\\typed";
     Run();
-    EXPECT_EQ(std::count(ui.calls.begin(), ui.calls.end(), "copy failed q to d:\\typed\\q: 5"),
-              1);
-    EXPECT_EQ(std::count(elevated.asked.begin(), elevated.asked.end(),
-                         "copy 6 q into d:\\typed"),
+    EXPECT_EQ(std::count(ui.calls.begin(), ui.calls.end(), "copy failed q to d:\\typed\\q: 5"), 1);
+    EXPECT_EQ(std::count(elevated.asked.begin(), elevated.asked.end(), "copy 6 q into d:\\typed"),
               0);
 }
 

@@ -51,8 +51,8 @@ protected:
     // The program started with the arguments; serve, when given, runs once it has started.
     static programrun::Result Run(const std::string& arguments,
                                   const std::function<void(DWORD)>& serve = nullptr) {
-        programrun::Result run = programrun::Run(testfiles::BuildFile(UPDATE_PROGRAM), arguments,
-                                                 "c:\\", 30000, serve);
+        programrun::Result run =
+            programrun::Run(testfiles::BuildFile(UPDATE_PROGRAM), arguments, "c:\\", 30000, serve);
         EXPECT_TRUE(run.ended);
         EXPECT_EQ(run.windowsSeen, std::vector<std::wstring>()) << "no window of any kind";
         return run;
@@ -82,8 +82,7 @@ struct Server {
         CloseHandle(process);
         for (const std::string& request : requests) {
             std::string reply;
-            if (!pipe.Send(request) ||
-                pipe.Receive(reply, 4096) != platform::PipeRead::Message)
+            if (!pipe.Send(request) || pipe.Receive(reply, 4096) != platform::PipeRead::Message)
                 break;
             replies.push_back(reply);
         }
@@ -145,8 +144,8 @@ TEST_F(ElevatedInstance, RequestItIsNotToDoEndsItWithFour) {
     };
     const Case kCases[] = {
         {"unknown kind", "X" + copyOfMark.substr(1)},
-        {"the launcher, which the user copies", EncodeRequest({RequestKind::Copy, kLauncherStep,
-                                                               kInstallation, "bytes"})},
+        {"the launcher, which the user copies",
+         EncodeRequest({RequestKind::Copy, kLauncherStep, kInstallation, "bytes"})},
         {"a step the plan has not", EncodeRequest({RequestKind::Copy, 8, kInstallation, "bytes"})},
         {"a folder that does not hold the product",
          EncodeRequest({RequestKind::Copy, kFirstInstallationStep, kElsewhere, "bytes"})},

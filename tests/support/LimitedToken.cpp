@@ -9,8 +9,8 @@ namespace {
 
 std::wstring Wide(const std::string& text) {
     std::wstring wide(text.size(), L'\0');
-    wide.resize(MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                    &wide[0], static_cast<int>(wide.size())));
+    wide.resize(MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0],
+                                    static_cast<int>(wide.size())));
     return wide;
 }
 
@@ -41,9 +41,9 @@ bool Start(const std::string& program, const std::string& commandLine, const std
     std::wstring line = Wide(commandLine);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
-    const BOOL ok = CreateProcessAsUserW(token, Wide(program).c_str(), &line[0], nullptr, nullptr,
-                                         FALSE, 0, nullptr, Wide(folder).c_str(), &startup,
-                                         &started);
+    const BOOL ok =
+        CreateProcessAsUserW(token, Wide(program).c_str(), &line[0], nullptr, nullptr, FALSE, 0,
+                             nullptr, Wide(folder).c_str(), &startup, &started);
     const DWORD error = GetLastError();
     CloseHandle(token);
     if (!ok) ADD_FAILURE() << "cannot start " << program << " limited: error " << error;
@@ -57,7 +57,9 @@ std::string OwnElevationType() {
     DWORD size = 0;
     GetTokenInformation(own, TokenElevationType, &type, sizeof type, &size);
     CloseHandle(own);
-    return type == TokenElevationTypeFull ? "full" : type == TokenElevationTypeLimited ? "limited" : "default";
+    return type == TokenElevationTypeFull      ? "full"
+           : type == TokenElevationTypeLimited ? "limited"
+                                               : "default";
 }
 
 }  // namespace limitedtoken

@@ -9,7 +9,9 @@
 
 #include "tests/support/Processes.h"
 #include "tests/support/TestFiles.h"
+#include "resources/ControlIds.h"
 #include "tests/ui/support/Keyboard.h"
+#include "tests/ui/support/Screen.h"
 #include "tests/ui/support/UpdateScene.h"
 #include "tests/ui/support/WindowTest.h"
 
@@ -90,6 +92,28 @@ TEST_F(LimitedToken, TypicalRunHandsTheMachineWideStepsToASecondInstance) {
     BackToTheMainWindow();
     keyboard::Press(main_, "Escape");
     EXPECT_TRUE(program_->WaitForExit());
+}
+
+// The shield marks Install only where Windows may ask for approval; elevated, the main window
+// is as it always was.
+TEST_F(LimitedToken, ShieldOnInstallOnlyWhereAPromptCanCome) {
+    screen::Picture pictures[2];
+    const RunningUpdate::Token tokens[] = {RunningUpdate::Token::Own,
+                                           RunningUpdate::Token::Limited};
+    for (int run = 0; run < 2; ++run) {
+        StartProgram(tokens[run]);
+        ASSERT_TRUE(main_);
+        HWND install = Item(main_, IDC_MAIN_BITBTN1);
+        ASSERT_TRUE(program_->WaitForFocus(install));
+        pictures[run] = screen::CaptureArea(screen::ClientArea(install));
+        screen::KeepPicture(run ? "install-limited" : "install-elevated", pictures[run]);
+        keyboard::Press(main_, "Escape");
+        EXPECT_TRUE(program_->WaitForExit());
+    }
+    ASSERT_GT(pictures[0].width, 0);
+    EXPECT_NE(pictures[0], pictures[1]) << "no shield";
+    EXPECT_GT(screen::DarkPixels(pictures[1]), screen::DarkPixels(pictures[0]));
+    screen::KeepScreenshot("main-limited");
 }
 
 }  // namespace

@@ -34,8 +34,7 @@ RunningUpdate::RunningUpdate(const std::string& folder, Token token) {
         const std::string program = folder + "\\update.exe";
         if (!CopyFileA(ProgramFile().c_str(), program.c_str(), FALSE))
             ADD_FAILURE() << "cannot copy the program to " << program;
-        if (!limitedtoken::Start(program, "\"" + program + "\"", folder, process_))
-            process_ = {};
+        if (!limitedtoken::Start(program, "\"" + program + "\"", folder, process_)) process_ = {};
         return;
     }
     STARTUPINFOA startup = {};

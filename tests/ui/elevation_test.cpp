@@ -105,7 +105,15 @@ TEST_F(LimitedToken, ShieldOnInstallOnlyWhereAPromptCanCome) {
         ASSERT_TRUE(main_);
         HWND install = Item(main_, IDC_MAIN_BITBTN1);
         ASSERT_TRUE(program_->WaitForFocus(install));
-        pictures[run] = screen::CaptureArea(screen::ClientArea(install));
+        // Wine hands a window's drawing to the X server a little after it was painted: the
+        // caption's ink first, the shield after the button has drawn itself.
+        const int inkBefore = run ? screen::DarkPixels(pictures[0]) : 0;
+        WaitUntil(
+            [&] {
+                pictures[run] = screen::CaptureArea(screen::ClientArea(install));
+                return screen::DarkPixels(pictures[run]) > inkBefore;
+            },
+            5000);
         screen::KeepPicture(run ? "install-limited" : "install-elevated", pictures[run]);
         keyboard::Press(main_, "Escape");
         EXPECT_TRUE(program_->WaitForExit());

@@ -5,8 +5,10 @@
 #include <atomic>
 
 #include "engine/CopyPlan.h"
+#include "engine/HandOver.h"
 #include "engine/InstallPath.h"
 #include "engine/InstallSearch.h"
+#include "engine/MachineWideSteps.h"
 #include "engine/RunLog.h"
 #include "engine/UpdateTexts.h"
 #include "platform/JoinedText.h"
@@ -136,6 +138,49 @@ std::string ErrorCode(DWORD error) { return Joined({"error ", Number(error), " "
 
 enum class StepEnd { Copied, PassedOver, Stopped };
 
+const char kByUsersInstance[] = " by the user's instance";
+const char kByElevatedInstance[] = " by the elevated instance";
+
+template <typename Job>
+DWORD OnWorkThread(UpdateInteraction& ui, Job job) {
+    DWORD error = 0;
+    platform::RunOnWorkThread([&] { error = job(); }, [&] { ui.LookAtQueue(); });
+    return error;
+}
+
+// Asked at the press of Install, before the search: the user has just asked for the update, and
+// no prompt breaks into it later, when the user may have turned away.
+void StartElevatedInstance(UpdateInteraction& ui, RunLog& log, MachineWideSteps& machine) {
+    log.Line({"not elevated: asking for an elevated instance for c:\\mark.ico and the record"});
+    HWND owner = ui.MainWindow();
+    const DWORD error = OnWorkThread(ui, [&] { return machine.Start(owner); });
+    if (!error) return log.Line({"elevated instance started"});
+    if (error == ERROR_CANCELLED)
+        return log.Line({"elevated instance not started: administrator approval not given"});
+    log.Line({"elevated instance not started: ", ErrorCode(error)},
+             platform::SystemErrorText(error));
+}
+
+// c:\mark.ico goes to the elevated instance, and so does a copy into the installation folder
+// that the user may not make, when that folder holds the product.
+DWORD CopyByWhoMay(UpdateInteraction& ui, RunLog& log, const UpdateRequest& request,
+                   const CopyStep& step, int number, const std::string& source,
+                   const std::string& target, const char*& by) {
+    MachineWideSteps* machine = request.machineWide;
+    const auto elevatedCopy = [&] {
+        by = kByElevatedInstance;
+        return OnWorkThread(ui, [&] { return machine->Copy(number - 1, InstallPath, source); });
+    };
+    if (machine && step.folder == TargetFolder::Fixed) return elevatedCopy();
+    by = machine ? kByUsersInstance : "";
+    const DWORD error = Copy(ui, source, target);
+    if (!machine || error != ERROR_ACCESS_DENIED ||
+        !ElevatedInstanceMayCopy(number - 1, InstallPath))
+        return error;
+    log.Line({"copy ", Number(number), by, ": ", ErrorCode(error), "(access denied): handed over"});
+    return elevatedCopy();
+}
+
 std::string SourceOf(const CopyStep& step, const UpdateRequest& request) {
     if (request.sourceFolder.empty()) return step.source;
     return Joined({request.sourceFolder, "\\", step.source});
@@ -150,19 +195,22 @@ StepEnd RunCopyStep(UpdateInteraction& ui, RunLog& log, const CopyStep& step, in
     const std::string source = SourceOf(step, request);
     const std::string target = TargetOf(step, log);
     const std::string copy =
-        Joined({"copy ", Number(number), " ", Quoted(source), " to ", Quoted(target), ": "});
+        Joined({"copy ", Number(number), " ", Quoted(source), " to ", Quoted(target)});
     for (;;) {
-        const DWORD error = Copy(ui, source, target);
+        const char* by = "";
+        const DWORD error = CopyByWhoMay(ui, log, request, step, number, source, target, by);
         if (!error) {
-            log.Line({copy, "ok"});
+            log.Line({copy, by, ": ok"});
             return StepEnd::Copied;
         }
-        log.Line({copy, ErrorCode(error)}, platform::SystemErrorText(error));
+        log.Line({copy, by, ": ", ErrorCode(error)}, platform::SystemErrorText(error));
         if (ui.Ending()) return StepEnd::Stopped;
         const CopyAnswer answer = ui.CopyFailed({source, target, error});
         log.Line({"copy ", Number(number), answer == CopyAnswer::Retry ? ": retry" : ": skip"});
         if (answer == CopyAnswer::Skip) return StepEnd::PassedOver;
         if (ui.Ending()) return StepEnd::Stopped;
+        if (by == kByElevatedInstance && !request.machineWide->Running())
+            StartElevatedInstance(ui, log, *request.machineWide);
     }
 }
 
@@ -191,6 +239,20 @@ void SaveInstallPath(const std::string& folder) {
 }
 
 namespace {
+
+// Passed over with c:\mark.ico when the user did not approve the elevated instance.
+void RecordInstallation(UpdateInteraction& ui, RunLog& log, MachineWideSteps* machine) {
+    if (machine && machine->Declined())
+        return log.Line({"record passed over: administrator approval not given"});
+    Logged(log, "recording the installation folder", [&] {
+        if (!machine) return SaveInstallPath(InstallPath);
+        OnWorkThread(ui, [&] {
+            machine->Record(InstallPath);
+            return DWORD(0);
+        });
+    });
+    log.Line({"recorded ", Quoted(InstallPath), machine ? kByElevatedInstance : ""});
+}
 
 UpdateResult Stopped(UpdateInteraction& ui, RunLog& log, std::string_view where) {
     log.Line({"the program is ending: ", where});
@@ -273,6 +335,7 @@ UpdateResult RunUpdate(UpdateInteraction& ui, const UpdateRequest& request) {
         log.Line({"update's files from ", Quoted(request.sourceFolder)});
     std::atomic<bool> stopSearch{false};
     const SessionEndStop sessionEnd(ui, log, stopSearch);
+    if (request.machineWide) StartElevatedInstance(ui, log, *request.machineWide);
     ui.SetStatusText(request.folder ? kCopyPlan[0].statusText : kLocateText);
     ui.ShowStatus();
 
@@ -287,8 +350,7 @@ UpdateResult RunUpdate(UpdateInteraction& ui, const UpdateRequest& request) {
         if (end == StepEnd::PassedOver) ++result.copiesPassedOver;
     }
     if (ui.Ending()) return Stopped(ui, log, "stopped before the record");
-    Logged(log, "recording the installation folder", [] { SaveInstallPath(InstallPath); });
-    log.Line({"recorded ", Quoted(InstallPath)});
+    RecordInstallation(ui, log, request.machineWide);
     ui.CloseStatus();
     if (request.unattended) {
         log.Line({"done, ", Number(result.copiesPassedOver),

@@ -4,6 +4,8 @@
 
 #include "engine/UpdateInteraction.h"
 
+class MachineWideSteps;
+
 // How the update is to run; as the main window runs it unless the command line says otherwise.
 struct UpdateRequest {
     // The installation folder, taken as it stands like a typed one: no search.
@@ -12,6 +14,9 @@ struct UpdateRequest {
     std::string sourceFolder;
     // Nobody to ask: no folder question, no completion dialog, and the product is not started.
     bool unattended = false;
+    // Where this process may lack the rights: who does c:\mark.ico, the record and a copy into
+    // the installation that the user may not make. None: this process does every step.
+    MachineWideSteps* machineWide = nullptr;
 };
 
 enum class UpdateEnd {

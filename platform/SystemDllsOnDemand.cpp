@@ -39,4 +39,12 @@ HINSTANCE CallShellExecuteA(HWND owner, const char* verb, const char* file, cons
     return shellExecute(owner, verb, file, parameters, folder, show);
 }
 
+BOOL CallShellExecuteExA(SHELLEXECUTEINFOA* info) {
+    using ShellExecuteExFunction = BOOL(WINAPI*)(SHELLEXECUTEINFOA*);
+    auto shellExecuteEx = SystemFunction<ShellExecuteExFunction>("shell32.dll", "ShellExecuteExA");
+    if (shellExecuteEx) return shellExecuteEx(info);
+    SetLastError(ERROR_DLL_NOT_FOUND);
+    return FALSE;
+}
+
 }  // namespace platform

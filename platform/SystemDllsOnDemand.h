@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <shellapi.h>
 
 namespace platform {
 
@@ -12,5 +13,7 @@ HRESULT CallCoInitialize();
 void CallCoUninitialize();
 HINSTANCE CallShellExecuteA(HWND owner, const char* verb, const char* file, const char* parameters,
                             const char* folder, int show);
+// Fails with ERROR_DLL_NOT_FOUND when shell32 or the function cannot be had.
+BOOL CallShellExecuteExA(SHELLEXECUTEINFOA* info);
 
 }  // namespace platform

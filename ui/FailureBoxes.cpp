@@ -20,6 +20,8 @@ const Reason kCopyReasons[] = {
     {ERROR_USER_MAPPED_FILE, kFileInUse},
     {ERROR_ACCESS_DENIED, kNoRightToWrite},
     {ERROR_WRITE_PROTECT, kNoRightToWrite},
+    // What ShellExecuteEx gives when the user does not approve the elevated instance.
+    {ERROR_CANCELLED, kApprovalNotGiven},
     // The target is created where it is missing: only the source can be not found.
     {ERROR_FILE_NOT_FOUND, kSourceMissing},
     {ERROR_DISK_FULL, kDiskFull},

@@ -3,12 +3,15 @@
 #include <windows.h>
 
 #include "engine/CommandLine.h"
+#include "engine/ElevatedInstance.h"
+#include "engine/ElevatedSteps.h"
 #include "engine/InstallPath.h"
 #include "engine/RunLog.h"
 #include "engine/Unattended.h"
 #include "engine/Update.h"
 #include "forms/Application.h"
 #include "platform/DllSearchGuard.h"
+#include "platform/TokenElevation.h"
 #include "resources/Layouts.h"
 #include "ui/CommandLineBoxes.h"
 #include "ui/FormStatus_un.h"
@@ -27,6 +30,8 @@ int RunWithWindows() {
     platform::Application& application = platform::App();
     application.Initialize();
     application.CreateForm(form1);
+    // Not elevated, Install may lead to Windows' prompt.
+    if (!platform::RunsElevated()) form1->BitBtn1.ShowShield();
     application.CreateForm(getdirform);
     application.CreateForm(FormStatus);
     application.CreateForm(OKBottomDlg);
@@ -51,9 +56,13 @@ Tform1::Tform1()
 // Enter or Space starts the update at once.
 void Tform1::FormShow() { BitBtn1.SetFocus(); }
 
+// Not elevated, the update hands the steps that need an administrator to an elevated instance.
 void Tform1::BitBtn1Click() {
     WindowInteraction windows;
-    RunUpdate(windows, installRequest);
+    ElevatedSteps elevated;
+    UpdateRequest request = installRequest;
+    if (!platform::RunsElevated()) request.machineWide = &elevated;
+    RunUpdate(windows, request);
 }
 
 void Tform1::Button2Click() { Close(); }
@@ -62,6 +71,7 @@ void Tform1::Button2Click() { Close(); }
 // window, which would carry a task-bar button.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     platform::RestrictDllSearchToSystemFolder();
+    if (IsElevatedInstanceCall(GetCommandLineA())) return RunElevatedInstance(GetCommandLineA());
     const CommandLine options = ParseCommandLine(GetCommandLineA());
     if (options.problem != CommandLineProblem::None) {
         if (!options.unattended) TellBadCommandLine(options);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/InstallPath.h"
+#include "engine/MachineWideSteps.h"
 #include "engine/RunLog.h"
 #include "engine/Update.h"
 #include "engine/UpdateTexts.h"
@@ -709,5 +710,132 @@ INSTANTIATE_TEST_SUITE_P(RegistryFailures, RunUpdateFailureTest, testing::Values
                          [](const testing::TestParamInfo<FailureCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Stands in for the elevated instance and the user's answers to Windows' prompt: each start
+// takes the next answer (approved once they run out), and each step asked of it is noted and
+// done here.
+class StandInElevated : public MachineWideSteps {
+public:
+    std::vector<bool> answers;
+    std::vector<std::string> asked;
+
+    DWORD Start(HWND) override {
+        asked.push_back("start");
+        running_ = answers.empty() || answers.front();
+        if (!answers.empty()) answers.erase(answers.begin());
+        return running_ ? 0 : ERROR_CANCELLED;
+    }
+    bool Running() const override { return running_; }
+    bool Declined() const override { return !running_; }
+    DWORD Copy(int step, const std::string& installation, const std::string& source) override {
+        asked.push_back("copy " + std::to_string(step + 1) + " " + source + " into " +
+                        installation);
+        if (!running_) return ERROR_CANCELLED;
+        if (step == 4 && !CopyFileA(source.c_str(), "c:\\mark.ico", FALSE)) return GetLastError();
+        return 0;
+    }
+    void Record(const std::string& installation) override {
+        asked.push_back("record " + installation);
+        SaveInstallPath(installation);
+    }
+
+private:
+    bool running_ = false;
+};
+
+class SplitUpdateTest : public RunUpdateTest {
+protected:
+    UpdateResult Run() {
+        UpdateRequest request;
+        request.machineWide = &elevated;
+        return RunUpdate(ui, request);
+    }
+
+    bool LogHas(const std::string& wanted) {
+        const std::vector<std::string> lines = LogLines();
+        return std::find(lines.begin(), lines.end(), wanted) != lines.end();
+    }
+
+    StandInElevated elevated;
+};
+
+TEST_F(SplitUpdateTest, MarkAndRecordGoToTheElevatedInstanceStartedBeforeTheSearch) {
+    InstallProduct("d:\\apps\\sys");
+    Run();
+    EXPECT_EQ(elevated.asked,
+              (std::vector<std::string>{"start", "copy 5 mark.ico into d:\\apps\\sys",
+                                        "record d:\\apps\\sys"}));
+    // Asked for before the status window: the prompt comes at the press of Install.
+    ASSERT_GE(ui.calls.size(), 2u);
+    EXPECT_EQ(ui.calls[0], "owner");
+    EXPECT_EQ(ui.calls[1], "status "s + kLocateText);
+    ExpectCopied(TargetsFor("d:\\apps\\sys", kDesktop));
+    EXPECT_EQ(RecordedPath(), "d:\\apps\\sys\0"s);
+    EXPECT_TRUE(Launch("d:\\apps\\sys"));
+    EXPECT_TRUE(LogHas("copy 1 \"hh\" to \"d:\\apps\\sys\\hh\" by the user's instance: ok"));
+    EXPECT_TRUE(LogHas("copy 5 \"mark.ico\" to \"c:\\mark.ico\" by the elevated instance: ok"));
+    EXPECT_TRUE(LogHas("recorded \"d:\\apps\\sys\" by the elevated instance"));
+}
+
+// Declined at the press of Install: the update goes on as the user, and c:\mark.ico's box says
+// why. Retry asks again; Skip passes over both machine-wide steps.
+TEST_F(SplitUpdateTest, DeclinedPromptIsToldAtMarkWhereRetryAsksAgain) {
+    InstallProduct("d:\\apps\\sys");
+    elevated.answers = {false, true};
+    ui.onCopyFailed = [](const CopyFailure&) { return CopyAnswer::Retry; };
+    const UpdateResult result = Run();
+    EXPECT_EQ(
+        std::count(ui.calls.begin(), ui.calls.end(), "copy failed mark.ico to c:\\mark.ico: 1223"),
+        1);
+    EXPECT_EQ(elevated.asked, (std::vector<std::string>{
+                                  "start", "copy 5 mark.ico into d:\\apps\\sys", "start",
+                                  "copy 5 mark.ico into d:\\apps\\sys", "record d:\\apps\\sys"}));
+    EXPECT_EQ(result.copiesPassedOver, 0);
+    ExpectCopied(TargetsFor("d:\\apps\\sys", kDesktop));
+    EXPECT_EQ(RecordedPath(), "d:\\apps\\sys\0"s);
+    EXPECT_TRUE(LogHas("elevated instance not started: administrator approval not given"));
+}
+
+TEST_F(SplitUpdateTest, DeclinedPromptAndSkipPassOverMarkAndTheRecord) {
+    InstallProduct("d:\\apps\\sys");
+    elevated.answers = {false};
+    const UpdateResult result = Run();
+    EXPECT_EQ(
+        std::count(ui.calls.begin(), ui.calls.end(), "copy failed mark.ico to c:\\mark.ico: 1223"),
+        1);
+    EXPECT_EQ(elevated.asked,
+              (std::vector<std::string>{"start", "copy 5 mark.ico into d:\\apps\\sys"}));
+    EXPECT_EQ(result.copiesPassedOver, 1);
+    EXPECT_EQ(ReadFile("c:\\mark.ico"), std::nullopt);
+    EXPECT_EQ(RecordedPath(), std::nullopt);
+    EXPECT_EQ(ReadFile("d:\\apps\\sys\\q"), ContentOf("q"));
+    EXPECT_TRUE(Launch("d:\\apps\\sys")) << "the rest of the update as ever";
+    EXPECT_TRUE(LogHas("record passed over: administrator approval not given"));
+}
+
+// A target the user may not replace (here a folder in its place: access denied).
+TEST_F(SplitUpdateTest, RefusedInstallationCopyGoesToTheElevatedInstance) {
+    InstallProduct("d:\\apps\\sys");
+    testfiles::MakeFolders("d:\\apps\\sys\\q");
+    Run();
+    EXPECT_EQ(elevated.asked,
+              (std::vector<std::string>{"start", "copy 5 mark.ico into d:\\apps\\sys",
+                                        "copy 6 q into d:\\apps\\sys", "record d:\\apps\\sys"}));
+    EXPECT_EQ(std::count_if(ui.calls.begin(), ui.calls.end(),
+                            [](const std::string& call) { return call.find("copy failed") == 0; }),
+              0);
+    EXPECT_TRUE(LogHas("copy 6 by the user's instance: error 5 (access denied): handed over"));
+    EXPECT_TRUE(LogHas("copy 6 \"q\" to \"d:\\apps\\sys\\q\" by the elevated instance: ok"));
+}
+
+// Only into a folder that holds the product: the elevated instance takes no other.
+TEST_F(SplitUpdateTest, RefusedCopyIntoAFolderWithoutTheProductIsToldAsEver) {
+    testfiles::MakeFolders("d:\\typed\\q");
+    ui.typedFolder = "d:\\typed";
+    Run();
+    EXPECT_EQ(std::count(ui.calls.begin(), ui.calls.end(), "copy failed q to d:\\typed\\q: 5"), 1);
+    EXPECT_EQ(std::count(elevated.asked.begin(), elevated.asked.end(), "copy 6 q into d:\\typed"),
+              0);
+}
 
 }  // namespace

@@ -129,11 +129,12 @@ std::string Element(const std::string& xml, const std::string& tag) {
     return end == std::string::npos ? "" : xml.substr(start, end + 1 - start);
 }
 
-TEST_F(ProgramFile, ManifestAsksForAdministratorRights) {
+// It runs as the user; only the steps that need an administrator go to an elevated instance.
+TEST_F(ProgramFile, ManifestAsksToRunAsTheUser) {
     const std::string manifest = ReadManifest(path_);
     ASSERT_NE(manifest, "") << "no application manifest in " << path_;
     const std::string request = Element(manifest, "requestedExecutionLevel");
-    EXPECT_NE(request.find("level=\"requireAdministrator\""), std::string::npos) << request;
+    EXPECT_NE(request.find("level=\"asInvoker\""), std::string::npos) << request;
     EXPECT_NE(request.find("uiAccess=\"false\""), std::string::npos) << request;
     EXPECT_NE(Element(manifest, "trustInfo"), "");
 }

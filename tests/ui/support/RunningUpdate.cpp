@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/LimitedToken.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -25,8 +26,17 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM query) {
 
 }  // namespace
 
-RunningUpdate::RunningUpdate(const std::string& folder) {
+RunningUpdate::RunningUpdate(const std::string& folder, Token token) {
     std::string commandLine = "\"" + ProgramFile() + "\"";
+    // Started from the update folder, as a user starts it: the program's own path is one it
+    // can read itself.
+    if (token == Token::Limited) {
+        const std::string program = folder + "\\update.exe";
+        if (!CopyFileA(ProgramFile().c_str(), program.c_str(), FALSE))
+            ADD_FAILURE() << "cannot copy the program to " << program;
+        if (!limitedtoken::Start(program, "\"" + program + "\"", folder, process_)) process_ = {};
+        return;
+    }
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     if (!CreateProcessA(ProgramFile().c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,

@@ -8,7 +8,9 @@
 // and the windows it shows, found from outside as a second program would find them.
 class RunningUpdate {
 public:
-    explicit RunningUpdate(const std::string& folder);
+    // The test's own full token, or the limited one linked to it, as UAC starts a program.
+    enum class Token { Own, Limited };
+    explicit RunningUpdate(const std::string& folder, Token token = Token::Own);
     ~RunningUpdate();
     RunningUpdate(const RunningUpdate&) = delete;
     RunningUpdate& operator=(const RunningUpdate&) = delete;

@@ -21,8 +21,8 @@ void WindowTest::TearDown() {
     EXPECT_EQ(ended, "") << "still running at the end of the test";
 }
 
-void WindowTest::StartProgram() {
-    program_ = std::make_unique<RunningUpdate>(scene::kUpdateFolder);
+void WindowTest::StartProgram(RunningUpdate::Token token) {
+    program_ = std::make_unique<RunningUpdate>(scene::kUpdateFolder, token);
     ASSERT_TRUE(program_->Started());
     main_ = ActiveWindowOfClass(kMainClass);
     ASSERT_TRUE(main_);

@@ -1,0 +1,57 @@
+#pragma once
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+// What the user's instance of the program and the elevated instance it starts say to each
+// other. The user's instance serves a pipe and starts the other as
+// `update.exe /MACHINE-STEPS=<ticket>`; the ticket holds the user's instance's process id and a
+// random part, and names the pipe. Each request is one message, each reply another.
+
+constexpr char kElevatedOption[] = "/MACHINE-STEPS=";
+
+struct Ticket {
+    DWORD processId = 0;  // the user's instance: the pipe's server
+    std::string text;     // as it stands on the command line
+};
+
+// A ticket of this process with a random part no other program can guess.
+Ticket NewTicket();
+// nullopt for anything but a ticket as NewTicket makes it.
+std::optional<Ticket> ParseTicket(const std::string& text);
+std::string PipeNameOf(const Ticket& ticket);
+
+enum class RequestKind : char { Copy = 'C', Record = 'R' };
+
+// A copy step of the plan, by its index, with the file's bytes, or the record of the
+// installation folder. The elevated instance takes its targets from its own plan: a request
+// names no path but the installation folder.
+struct Request {
+    RequestKind kind = RequestKind::Copy;
+    int step = 0;
+    std::string folder;   // the installation folder
+    std::string content;  // a copy's bytes
+};
+
+// Larger than any file of the update.
+constexpr size_t kMaxRequestSize = 64 * 1024 * 1024;
+
+std::string EncodeRequest(const Request& request);
+// nullopt for anything but a request as EncodeRequest makes it.
+std::optional<Request> DecodeRequest(const std::string& message);
+
+// 0 or the system's error code; for a record that failed, the registry's text.
+struct Reply {
+    DWORD error = 0;
+    std::string text;
+};
+
+std::string EncodeReply(const Reply& reply);
+std::optional<Reply> DecodeReply(const std::string& message);
+
+// The steps the elevated instance takes: c:\mark.ico, and a file of the installation folder
+// when that folder holds the product. Never the launcher: the desktop is the user's own.
+bool ElevatedInstanceMayCopy(int step, const std::string& folder);
+// The record's folder: a path of one line that fits in MAX_PATH.
+bool ElevatedInstanceMayRecord(const std::string& folder);

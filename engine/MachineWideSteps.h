@@ -1,0 +1,27 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+// The steps that need an administrator's rights, done for a process that does not have them by
+// another that does: c:\mark.ico, the record under HKEY_CURRENT_CONFIG and a copy into the
+// installation folder that the user may not make. Each call blocks until that step is done.
+class MachineWideSteps {
+public:
+    // Starts the process that does the steps, once Windows has the user's approval: 0, or
+    // ERROR_CANCELLED when it was not given (or no administrator was at hand), or another error.
+    virtual DWORD Start(HWND owner) = 0;
+    // True while that process runs for this one.
+    virtual bool Running() const = 0;
+    // True when the user did not approve the last start.
+    virtual bool Declined() const = 0;
+    // Copies the source file (read here) to the target of the plan's step: 0 or the error.
+    // ERROR_CANCELLED when the user did not approve.
+    virtual DWORD Copy(int step, const std::string& installation, const std::string& source) = 0;
+    // Records the installation folder; raises platform::RegistryError as the record made in
+    // this process would.
+    virtual void Record(const std::string& installation) = 0;
+
+protected:
+    ~MachineWideSteps() = default;
+};

@@ -1,0 +1,65 @@
+#include "tests/support/LimitedToken.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace limitedtoken {
+namespace {
+
+std::wstring Wide(const std::string& text) {
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0],
+                                    static_cast<int>(wide.size())));
+    return wide;
+}
+
+HANDLE LimitedPrimaryToken() {
+    HANDLE own = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &own)) return nullptr;
+    TOKEN_LINKED_TOKEN linked = {};
+    DWORD size = 0;
+    const BOOL got = GetTokenInformation(own, TokenLinkedToken, &linked, sizeof linked, &size);
+    CloseHandle(own);
+    if (!got) return nullptr;
+    HANDLE primary = nullptr;
+    DuplicateTokenEx(linked.LinkedToken, TOKEN_ALL_ACCESS, nullptr, SecurityImpersonation,
+                     TokenPrimary, &primary);
+    CloseHandle(linked.LinkedToken);
+    return primary;
+}
+
+}  // namespace
+
+bool Start(const std::string& program, const std::string& commandLine, const std::string& folder,
+           PROCESS_INFORMATION& started) {
+    HANDLE token = LimitedPrimaryToken();
+    if (!token) {
+        ADD_FAILURE() << "no limited token: error " << GetLastError();
+        return false;
+    }
+    std::wstring line = Wide(commandLine);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    const BOOL ok =
+        CreateProcessAsUserW(token, Wide(program).c_str(), &line[0], nullptr, nullptr, FALSE, 0,
+                             nullptr, Wide(folder).c_str(), &startup, &started);
+    const DWORD error = GetLastError();
+    CloseHandle(token);
+    if (!ok) ADD_FAILURE() << "cannot start " << program << " limited: error " << error;
+    return ok != FALSE;
+}
+
+std::string OwnElevationType() {
+    HANDLE own = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own)) return "unknown";
+    TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
+    DWORD size = 0;
+    GetTokenInformation(own, TokenElevationType, &type, sizeof type, &size);
+    CloseHandle(own);
+    return type == TokenElevationTypeFull      ? "full"
+           : type == TokenElevationTypeLimited ? "limited"
+                                               : "default";
+}
+
+}  // namespace limitedtoken

@@ -1,0 +1,19 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+// Programs started as UAC starts an administrator's programs: with the limited token linked to
+// the test's own full one. Such a program sees itself as not elevated, and so does every
+// program it starts, even with the verb "runas".
+namespace limitedtoken {
+
+// Starts the command line with the limited token, in the folder given; false when it did not
+// start (the test has failed then).
+bool Start(const std::string& program, const std::string& commandLine, const std::string& folder,
+           PROCESS_INFORMATION& started);
+
+// "full", "limited" or "default": the elevation type of this process's token.
+std::string OwnElevationType();
+
+}  // namespace limitedtoken

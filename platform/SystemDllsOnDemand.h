@@ -12,5 +12,6 @@ HRESULT CallCoInitialize();
 void CallCoUninitialize();
 HINSTANCE CallShellExecuteA(HWND owner, const char* verb, const char* file, const char* parameters,
                             const char* folder, int show);
+HRESULT CallSHGetFolderPathA(HWND owner, int folder, HANDLE token, DWORD flags, char* path);
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -452,6 +453,126 @@ TEST_F(UnattendedRun, SecondRunAtOnceEndsWithSixAndTouchesNothing) {
     EXPECT_EQ(first.exitCode, 0u) << Log();
     ExpectCopied(TargetsFor(kInstallation));
     EXPECT_EQ(Recorded(), kInstallation);
+}
+
+// A large file, and the run ended from outside at several moments while it copies it: the
+// target then holds exactly its old bytes or exactly the new ones, never a file cut short; and
+// the next run leaves nothing but the update's files behind.
+class KilledRun : public UnattendedRun {
+public:
+    static constexpr DWORD kMiB = 1 << 20;
+    static constexpr DWORD kNewMiB = 256;
+    static constexpr DWORD kOldMiB = 3;
+
+    // Each MiB of the new file has bytes of its own, so that a mix of parts shows.
+    static char NewByte(DWORD mib) { return static_cast<char>('A' + mib % 26); }
+
+    static void WriteLarge(const std::string& path, DWORD mibs, bool isNew) {
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+        std::string chunk(kMiB, 'o');
+        for (DWORD mib = 0; mib < mibs; ++mib) {
+            if (isNew) chunk.assign(kMiB, NewByte(mib));
+            DWORD written = 0;
+            ASSERT_TRUE(WriteFile(file, chunk.data(), kMiB, &written, nullptr));
+        }
+        CloseHandle(file);
+    }
+
+    // "old", "new", or what else the file holds.
+    static std::string Holds(const std::string& path) {
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return "no file";
+        const DWORD size = GetFileSize(file, nullptr);
+        std::string kind = size == kOldMiB * kMiB ? "old" : size == kNewMiB * kMiB ? "new" : "";
+        std::string chunk(kMiB, '\0');
+        for (DWORD mib = 0; !kind.empty() && mib < size / kMiB; ++mib) {
+            DWORD read = 0;
+            ::ReadFile(file, &chunk[0], kMiB, &read, nullptr);
+            const char expected = kind == "old" ? 'o' : NewByte(mib);
+            if (read != kMiB || chunk.find_first_not_of(expected) != std::string::npos)
+                kind.clear();
+        }
+        CloseHandle(file);
+        return kind.empty() ? std::to_string(size) + " bytes, neither old nor new" : kind;
+    }
+
+    // The files of the folder other than those named, with their sizes.
+    static std::vector<std::pair<std::string, DWORD>> OthersIn(
+        const std::string& folder, const std::vector<std::string>& named) {
+        std::vector<std::pair<std::string, DWORD>> others;
+        WIN32_FIND_DATAA entry;
+        HANDLE listing = FindFirstFileA((folder + "\\*").c_str(), &entry);
+        if (listing == INVALID_HANDLE_VALUE) return others;
+        do {
+            const std::string name = entry.cFileName;
+            if (name == "." || name == ".." ||
+                std::find(named.begin(), named.end(), name) != named.end())
+                continue;
+            others.emplace_back(name, entry.nFileSizeLow);
+        } while (FindNextFileA(listing, &entry));
+        FindClose(listing);
+        return others;
+    }
+};
+
+// How much of the new file is written: into the target, or into any other file of the folder
+// (the update's own ways); none while it has not begun.
+std::optional<DWORD> NewBytesWritten(const std::string& target,
+                                     const std::vector<std::string>& installed) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExA(target.c_str(), GetFileExInfoStandard, &data) &&
+        data.nFileSizeLow != KilledRun::kOldMiB * KilledRun::kMiB)
+        return data.nFileSizeLow;
+    std::optional<DWORD> most;
+    for (const auto& other : KilledRun::OthersIn(target.substr(0, target.rfind('\\')), installed))
+        if (!most || other.second > *most) most = other.second;
+    return most;
+}
+
+TEST_F(KilledRun, TargetHoldsTheOldBytesOrTheNewOnesAndNothingIsLeftAfterTheNextRun) {
+    InstallProduct(kInstallation);
+    const std::string target = kInstallation + "\\hh"s;
+    WriteLarge(kUpdateFolder + "\\hh"s, kNewMiB, true);
+    const std::vector<std::string> installed = {"qmx.exe", "hh", "h",          "qq",
+                                                "qmx.pif", "q",  "reportd.exe"};
+    // Moments by how much of the new file has been written beside the target: as soon as it
+    // is there, a quarter, a half, three quarters, all of it (while it goes to the disk and
+    // takes the target's name).
+    int cutShortBeside = 0;
+    for (const DWORD eighths : {0u, 2u, 4u, 6u, 8u}) {
+        SCOPED_TRACE(std::to_string(eighths) + "/8 written");
+        WriteLarge(target, kOldMiB, false);
+        ASSERT_EQ(Holds(target), "old");
+        const DWORD bytes = kNewMiB * kMiB / 8 * eighths;
+        bool killed = false;
+        const programrun::Result run = Run("/S", [&](DWORD process) {
+            HANDLE handle = OpenProcess(PROCESS_TERMINATE, FALSE, process);
+            ASSERT_TRUE(handle);
+            for (DWORD waited = 0; !killed && waited < 30000; ++waited, Sleep(1)) {
+                const std::optional<DWORD> written = NewBytesWritten(target, installed);
+                if (written && *written >= bytes) killed = TerminateProcess(handle, 99);
+                if (WaitForSingleObject(handle, 0) == WAIT_OBJECT_0) break;
+            }
+            CloseHandle(handle);
+        });
+        ASSERT_TRUE(killed) << "the run ended before the moment came\n" << Log();
+        EXPECT_EQ(run.exitCode, 99u);
+        const std::string holds = Holds(target);
+        EXPECT_TRUE(holds == "old" || holds == "new") << holds;
+        for (const auto& other : OthersIn(kInstallation, installed))
+            if (other.second < kNewMiB * kMiB) ++cutShortBeside;
+        // The product holds no file of the update's, the next run replaces each of them.
+        const programrun::Result next = Run("/S");
+        EXPECT_EQ(next.exitCode, 0u) << Log();
+        EXPECT_EQ(Holds(target), "new");
+        EXPECT_EQ(OthersIn(kInstallation, installed),
+                  (std::vector<std::pair<std::string, DWORD>>()))
+            << "left behind";
+    }
+    EXPECT_GT(cutShortBeside, 0) << "no kill came while the new file was still being written";
 }
 
 }  // namespace

@@ -75,11 +75,23 @@ DWORD MoveInPlace(const std::string& pending, const std::string& target) {
     return refusal ? refusal : error;
 }
 
+// A device (\\.\NAME: a pipe, a port) is no file in a folder: there is nothing beside it to
+// write and no name to hand over; it takes the bytes as they come.
+bool IsDevice(const std::string& path) { return path.rfind("\\\\.\\", 0) == 0; }
+
+DWORD WriteToDevice(HANDLE source, const std::string& device) {
+    const OpenFile file(CreateFileA(device.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsOpen()) return GetLastError();
+    return CopyBytes(source, file.Handle());
+}
+
 DWORD Replace(const std::string& source, const std::string& target, const std::string& pending) {
     const OpenFile from(CreateFileA(source.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!from.IsOpen()) return GetLastError();
+    if (IsDevice(target)) return WriteToDevice(from.Handle(), target);
     if (const DWORD refusal = RefusalOf(target)) return refusal;
     if (const DWORD error = WritePending(from.Handle(), pending)) return error;
     return MoveInPlace(pending, target);
@@ -90,6 +102,7 @@ DWORD Replace(const std::string& source, const std::string& target, const std::s
 std::string PendingFileOf(const std::string& target) { return target + ".updating"; }
 
 DWORD ReplaceFileWhole(const std::string& source, const std::string& target) {
+    if (IsDevice(target)) return Replace(source, target, std::string());
     const std::string pending = PendingFileOf(target);
     // Left by a run that was ended part way, or by nothing.
     DeleteFileA(pending.c_str());

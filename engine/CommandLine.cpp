@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/SystemText.h"
+
 namespace {
 
 const char kFolderOption[] = "/D=";
@@ -149,5 +151,30 @@ CommandLine ParseCommandLine(const std::string& line) {
         const std::string argument = NextArgument(line, at);
         NoteProblem(options, Apply(options, argument), argument);
     }
+    if (options.help && options.unattended)
+        NoteProblem(options, CommandLineProblem::HelpUnattended, "/?");
+    return options;
+}
+
+namespace {
+
+// From UTF-8 to the system's code page; a character it cannot express is the problem given.
+void ToSystemCodePage(CommandLine& options, std::optional<std::string>& value, const char* option,
+                      CommandLineProblem problem) {
+    if (!value) return;
+    bool lost = false;
+    value = platform::InSystemCodePage(platform::FromUtf8(*value), &lost);
+    if (lost) NoteProblem(options, problem, option + *value);
+}
+
+}  // namespace
+
+// Split as UTF-8, whose bytes of other characters are never a blank, a quote or a backslash.
+CommandLine ReadCommandLine(const std::wstring& line) {
+    CommandLine options = ParseCommandLine(platform::Utf8(line));
+    options.offending = platform::InSystemCodePage(platform::FromUtf8(options.offending));
+    ToSystemCodePage(options, options.folder, kFolderOption,
+                     CommandLineProblem::FolderNotInCodePage);
+    ToSystemCodePage(options, options.logFile, "/LOG=", CommandLineProblem::LogFileNotInCodePage);
     return options;
 }

@@ -4,9 +4,12 @@
 
 enum class CommandLineProblem {
     None,
-    UnknownOption,  // an argument that is none of the options
-    EmptyFolder,    // /D= with no folder after it
-    EmptyLogFile,   // /LOG= with no file after it
+    UnknownOption,         // an argument that is none of the options
+    EmptyFolder,           // /D= with no folder after it
+    EmptyLogFile,          // /LOG= with no file after it
+    HelpUnattended,        // /? with /S: a run with no windows shows no box
+    FolderNotInCodePage,   // /D= with a character the system's code page has none for
+    LogFileNotInCodePage,  // /LOG= likewise
 };
 
 // The program's options. Started without any, it runs with its windows as ever.
@@ -19,9 +22,17 @@ struct CommandLine {
     std::string offending;  // the argument at fault, as it was split
 };
 
+// The texts of the options are in the system's code page, as the 8-bit file functions take
+// them.
+
 // Reads the options from the whole command line as the system gives it (the program's name
 // first), split by the rules of Windows programs: blanks part arguments, quotes group blanks.
 // Options are taken in any case and order, except /D=, which takes the rest of the line: the
 // folder may hold blanks unquoted, and quotes around the option or around the folder are
 // dropped.
 CommandLine ParseCommandLine(const std::string& commandLine);
+
+// The same, from the command line as the system keeps it, in UTF-16: a folder or log file that
+// the system's code page cannot express is a problem, not a near match of it that names
+// another file. The argument at fault has '?' for each such character.
+CommandLine ReadCommandLine(const std::wstring& commandLine);

@@ -1,27 +1,13 @@
 #include "engine/RunLog.h"
 
 #include "platform/JoinedText.h"
+#include "platform/SystemError.h"
+#include "platform/SystemText.h"
 #include "platform/Text1255.h"
 
 namespace {
 
 const char kByteOrderMark[] = "\xef\xbb\xbf";
-
-std::string DefaultRunLogPath() {
-    char folder[MAX_PATH + 1] = "";
-    const DWORD length = GetTempPathA(sizeof folder, folder);
-    return std::string(folder, length > MAX_PATH ? 0 : length) + "update.log";
-}
-
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return std::string();
-    const int size = static_cast<int>(text.size());
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string utf8(length, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, &utf8[0], length, nullptr, nullptr);
-    return utf8;
-}
 
 std::string TimeOfDay() {
     SYSTEMTIME now;
@@ -31,27 +17,56 @@ std::string TimeOfDay() {
                              " "});
 }
 
+HANDLE MadeLog(const std::string& path) {
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    if (file != INVALID_HANDLE_VALUE)
+        WriteFile(file, kByteOrderMark, sizeof kByteOrderMark - 1, &written, nullptr);
+    return file;
+}
+
+std::wstring WideOf(const LogText& piece) {
+    const std::string text(piece.text);
+    std::wstring wide = piece.source == LogText::Source::System ? platform::FromSystemCodePage(text)
+                                                                : platform::FromWindows1255(text);
+    return piece.quoted ? L"\"" + wide + L"\"" : wide;
+}
+
 }  // namespace
+
+std::string DefaultRunLogPath() {
+    char folder[MAX_PATH + 1] = "";
+    const DWORD length = GetTempPathA(sizeof folder, folder);
+    return std::string(folder, length > MAX_PATH ? 0 : length) + "update.log";
+}
 
 std::string RunLogPath = DefaultRunLogPath();
 
-RunLog::RunLog(const std::string& path)
-    : file_(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                        FILE_ATTRIBUTE_NORMAL, nullptr)) {
-    DWORD written = 0;
-    if (file_ != INVALID_HANDLE_VALUE)
-        WriteFile(file_, kByteOrderMark, sizeof kByteOrderMark - 1, &written, nullptr);
+LogText Quoted(std::string_view text) { return LogText(text, LogText::Source::Program, true); }
+
+LogText QuotedPath(std::string_view path) { return LogText(path, LogText::Source::System, true); }
+
+RunLog::RunLog(const std::string& path) : file_(MadeLog(path)) {
+    if (file_ != INVALID_HANDLE_VALUE) return;
+    const DWORD error = GetLastError();
+    const std::string fallback = DefaultRunLogPath();
+    if (fallback == path) return;
+    file_ = MadeLog(fallback);
+    Line({"log meant for ", QuotedPath(path), ", written here: error ", std::to_string(error), " "},
+         platform::SystemErrorText(error));
 }
 
 RunLog::~RunLog() {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
 }
 
-void RunLog::Line(std::initializer_list<std::string_view> pieces, std::wstring_view systemMessage) {
+void RunLog::Line(std::initializer_list<LogText> pieces, std::wstring_view systemMessage) {
     if (file_ == INVALID_HANDLE_VALUE) return;
-    std::wstring text = platform::FromWindows1255(platform::Joined(pieces));
+    std::wstring text;
+    for (const LogText& piece : pieces) text += WideOf(piece);
     text.append(systemMessage.data(), systemMessage.size());
-    const std::string line = platform::Joined({TimeOfDay(), Utf8(text), "\r\n"});
+    const std::string line = platform::Joined({TimeOfDay(), platform::Utf8(text), "\r\n"});
     DWORD written = 0;
     WriteFile(file_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
@@ -67,5 +82,3 @@ std::string ZeroPadded(unsigned value, std::size_t width) {
     } while (first > digits && (value || static_cast<std::size_t>(end - first) < width));
     return std::string(first, end);
 }
-
-std::string Quoted(std::string_view text) { return platform::Joined({"\"", text, "\""}); }

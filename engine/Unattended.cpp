@@ -1,5 +1,7 @@
 #include "engine/Unattended.h"
 
+#include <exception>
+
 #include "engine/RunLog.h"
 #include "platform/Registry.h"
 
@@ -10,12 +12,36 @@ bool HeldByAnotherProgram(DWORD error) {
            error == ERROR_USER_MAPPED_FILE;
 }
 
+// Ends at once: nothing of the process, its DLLs' goodbyes included, may run after a crash.
+void EndUnexpectedly() { TerminateProcess(GetCurrentProcess(), kExitUnexpected); }
+
+LONG WINAPI EndAtACrash(EXCEPTION_POINTERS*) {
+    EndUnexpectedly();
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
 }  // namespace
+
+void PrepareUnattendedProcess() {
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    SetUnhandledExceptionFilter(EndAtACrash);
+    std::set_terminate(EndUnexpectedly);
+}
 
 int ExitCodeOf(const UpdateResult& result) {
     if (result.end == UpdateEnd::NoInstallation) return kExitNoInstallation;
     if (result.copiesPassedOver > 0) return kExitCopiesFailed;
     return kExitDone;
+}
+
+int ExitCodeOfRun(platform::FunctionRef<UpdateResult()> run) {
+    try {
+        return ExitCodeOf(run());
+    } catch (const platform::RegistryError&) {
+        return kExitRegistryFailed;
+    } catch (...) {
+        return kExitUnexpected;
+    }
 }
 
 CopyAnswer SilentInteraction::CopyFailed(const CopyFailure& failure) {
@@ -48,10 +74,5 @@ int RunUnattended(const CommandLine& options) {
     request.sourceFolder = ProgramFolder();
     request.unattended = true;
     SilentInteraction silent;
-    try {
-        return ExitCodeOf(RunUpdate(silent, request));
-    } catch (const platform::RegistryError&) {
-        // The update has logged the error's text.
-        return kExitRegistryFailed;
-    }
+    return ExitCodeOfRun([&] { return RunUpdate(silent, request); });
 }

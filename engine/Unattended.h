@@ -4,17 +4,32 @@
 #include "engine/CommandLine.h"
 #include "engine/Update.h"
 #include "engine/UpdateInteraction.h"
+#include "platform/FunctionRef.h"
 
 // What the program's exit code reports.
 enum ExitCode : int {
     kExitDone = 0,            // every step done
     kExitNoInstallation = 1,  // no drive holds the product and no folder was given
-    kExitCopiesFailed = 2,    // one or more copies passed over; the rest done, the record written
+    kExitCopiesFailed = 2,    // one or more copies passed over; the rest done
     kExitRegistryFailed = 3,  // a registry step failed; the steps after it not run
     kExitBadCommandLine = 4,  // nothing done
+    kExitUnexpected = 5,      // a failure of another kind: its text in the log
+    kExitAlreadyRunning = 6,  // another run of the update is under way: nothing done
 };
 
+// The name by which runs of the update know of each other, in every session.
+constexpr const char kRunningMutexName[] = "Global\\SkorelSystemsUpdateRunning";
+
+// Readies the process for a run with nobody at the screen, before anything else: the system
+// shows no box for a drive without a medium nor for a crash, and a crash, or an error that
+// reaches the C++ runtime's end, ends the program with kExitUnexpected, not with its box.
+void PrepareUnattendedProcess();
+
 int ExitCodeOf(const UpdateResult& result);
+
+// The exit code of the update that run runs: of its result, or of the error it raised, which
+// the update has logged.
+int ExitCodeOfRun(platform::FunctionRef<UpdateResult()> run);
 
 // The update with nobody at the screen: no window of any kind. A copy that fails because its
 // target is held is tried again for a while, since a program that is closing may let go; then
@@ -29,6 +44,7 @@ public:
     void CloseStatus() override {}
     void AskForFolder() override {}
     void ReportNoFolderGiven() override {}
+    void ReportNoProductIn(const std::string&) override {}
     int ConfirmLaunch() override { return 2; }
     bool Ending() override { return false; }
     HWND MainWindow() override { return nullptr; }
@@ -47,5 +63,6 @@ private:
 std::string ProgramFolder();
 
 // The unattended run of the command line's options: the update's files from the program's
-// folder, the log where /LOG= says. Gives the exit code.
+// folder, the log where /LOG= says. Gives the exit code; an error the update does not expect
+// gives kExitUnexpected.
 int RunUnattended(const CommandLine& options);

@@ -8,13 +8,16 @@
 #include "engine/HandOver.h"
 #include "engine/InstallPath.h"
 #include "engine/InstallSearch.h"
+#include "engine/LauncherFolder.h"
 #include "engine/MachineWideSteps.h"
 #include "engine/RunLog.h"
 #include "engine/UpdateTexts.h"
 #include "platform/JoinedText.h"
+#include "platform/FileSearch.h"
 #include "platform/Registry.h"
 #include "platform/SystemDllsOnDemand.h"
 #include "platform/SystemError.h"
+#include "platform/WholeFileReplace.h"
 #include "platform/WorkThread.h"
 
 using platform::Joined;
@@ -63,15 +66,16 @@ std::string DateAndTime() {
 void LogStart(RunLog& log) {
     const std::string program = ModuleFile();
     log.Line({"update run ", DateAndTime()});
-    log.Line({"program ", Quoted(program)});
-    log.Line({"program folder ", Quoted(program.substr(0, program.find_last_of('\\')))});
-    log.Line({"current folder ", Quoted(CurrentFolder())});
+    log.Line({"program ", QuotedPath(program)});
+    log.Line({"program folder ", QuotedPath(program.substr(0, program.find_last_of('\\')))});
+    log.Line({"current folder ", QuotedPath(CurrentFolder())});
 }
 
 void LogDriveSearched(RunLog& log, const DriveSearched& drive) {
+    const std::string found = drive.result ? *drive.result : std::string();
     log.Line({"searched ", drive.drive, " in ", Number(drive.milliseconds), " ms, ",
-              Number(drive.foldersWalked), " folders walked",
-              drive.result ? Joined({", found ", Quoted(*drive.result)}) : ""});
+              Number(drive.foldersWalked), " folders walked", drive.result ? ", found " : "",
+              drive.result ? QuotedPath(found) : LogText("")});
 }
 
 // The search runs on a thread of its own while this one looks at its queue, and stops where it
@@ -99,20 +103,21 @@ auto Logged(RunLog& log, const char* what, Step step) -> decltype(step()) {
     }
 }
 
-std::string TargetOf(const CopyStep& step, RunLog& log) {
+// None when the step's folder is not to be had.
+std::optional<std::string> TargetOf(const CopyStep& step, RunLog& log,
+                                    const UpdateRequest& request) {
     switch (step.folder) {
         case TargetFolder::Installation:
             return InInstallation(step.target);
         case TargetFolder::Desktop: {
-            const std::string desktop =
-                Logged(log, "reading the desktop folder", [] { return ReadDesktopFolder(); });
-            log.Line({"desktop folder ", Quoted(desktop)});
-            return Joined({desktop, "\\", step.target});
+            const std::optional<std::string> folder = LauncherFolder(log, request.unattended);
+            if (!folder) return std::nullopt;
+            return Joined({*folder, "\\", step.target});
         }
         case TargetFolder::Fixed:
             break;
     }
-    return step.target;
+    return std::string(step.target);
 }
 
 // A bare "x:" names the drive's current folder, not its root.
@@ -124,13 +129,12 @@ std::string WorkingFolderOf(const std::string& folder) {
 bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
 
 // The copy runs on a thread of its own while this one looks at its queue. 0 when it succeeded.
+// The target is replaced whole or not at all: a copy cut short by the program's end, a crash
+// or a power cut would leave the office's shared installation with a broken file.
 DWORD Copy(UpdateInteraction& ui, const std::string& source, const std::string& target) {
     DWORD error = 0;
-    platform::RunOnWorkThread(
-        [&] {
-            if (!CopyFileA(source.c_str(), target.c_str(), FALSE)) error = GetLastError();
-        },
-        [&] { ui.LookAtQueue(); });
+    platform::RunOnWorkThread([&] { error = platform::ReplaceFileWhole(source, target); },
+                              [&] { ui.LookAtQueue(); });
     return error;
 }
 
@@ -186,6 +190,34 @@ std::string SourceOf(const CopyStep& step, const UpdateRequest& request) {
     return Joined({request.sourceFolder, "\\", step.source});
 }
 
+// The target, or the step's own name when its folder is not to be had; with the copy's error
+// and who made it.
+struct Attempt {
+    std::string target;
+    DWORD error;
+    const char* by;
+};
+
+Attempt TryCopy(UpdateInteraction& ui, RunLog& log, const CopyStep& step, int number,
+                const UpdateRequest& request) {
+    const std::string source = SourceOf(step, request);
+    const std::string copy = Number(number);
+    const std::optional<std::string> target = TargetOf(step, log, request);
+    if (!target) {
+        log.Line({"copy ", copy, " ", QuotedPath(source), ": no folder to copy to"});
+        return {step.target, kDesktopFolderUnknown, ""};
+    }
+    const char* by = "";
+    const DWORD error = CopyByWhoMay(ui, log, request, step, number, source, *target, by);
+    if (!error)
+        log.Line({"copy ", copy, " ", QuotedPath(source), " to ", QuotedPath(*target), by, ": ok"});
+    else
+        log.Line({"copy ", copy, " ", QuotedPath(source), " to ", QuotedPath(*target), by, ": ",
+                  ErrorCode(error)},
+                 platform::SystemErrorText(error));
+    return {*target, error, by};
+}
+
 // A failed copy is told; the user runs it again or passes over it. Stopped when the program
 // is ending: the step is not run.
 StepEnd RunCopyStep(UpdateInteraction& ui, RunLog& log, const CopyStep& step, int number,
@@ -193,23 +225,15 @@ StepEnd RunCopyStep(UpdateInteraction& ui, RunLog& log, const CopyStep& step, in
     ui.SetStatusText(step.statusText);
     if (ui.Ending()) return StepEnd::Stopped;
     const std::string source = SourceOf(step, request);
-    const std::string target = TargetOf(step, log);
-    const std::string copy =
-        Joined({"copy ", Number(number), " ", Quoted(source), " to ", Quoted(target)});
     for (;;) {
-        const char* by = "";
-        const DWORD error = CopyByWhoMay(ui, log, request, step, number, source, target, by);
-        if (!error) {
-            log.Line({copy, by, ": ok"});
-            return StepEnd::Copied;
-        }
-        log.Line({copy, by, ": ", ErrorCode(error)}, platform::SystemErrorText(error));
+        const Attempt attempt = TryCopy(ui, log, step, number, request);
+        if (!attempt.error) return StepEnd::Copied;
         if (ui.Ending()) return StepEnd::Stopped;
-        const CopyAnswer answer = ui.CopyFailed({source, target, error});
+        const CopyAnswer answer = ui.CopyFailed({source, attempt.target, attempt.error});
         log.Line({"copy ", Number(number), answer == CopyAnswer::Retry ? ": retry" : ": skip"});
         if (answer == CopyAnswer::Skip) return StepEnd::PassedOver;
         if (ui.Ending()) return StepEnd::Stopped;
-        if (by == kByElevatedInstance && !request.machineWide->Running())
+        if (attempt.by == kByElevatedInstance && !request.machineWide->Running())
             StartElevatedInstance(ui, log, *request.machineWide);
     }
 }
@@ -220,10 +244,11 @@ void LaunchProduct(UpdateInteraction& ui, RunLog& log) {
     const int code = static_cast<int>(reinterpret_cast<INT_PTR>(
         platform::CallShellExecuteA(ui.MainWindow(), kLaunchVerb, program.c_str(),
                                     kLaunchParameters, folder.c_str(), SW_SHOWNORMAL)));
-    const std::string launch = Joined({"launch ", Quoted(program), " with ",
-                                       Quoted(kLaunchParameters), " in ", Quoted(folder), ": "});
-    if (code > kLastLaunchError) return log.Line({launch, "started"});
-    log.Line({launch, "failed, code ", Number(code)});
+    if (code > kLastLaunchError)
+        return log.Line({"launch ", QuotedPath(program), " with ", Quoted(kLaunchParameters),
+                         " in ", QuotedPath(folder), ": started"});
+    log.Line({"launch ", QuotedPath(program), " with ", Quoted(kLaunchParameters), " in ",
+              QuotedPath(folder), ": failed, code ", Number(code)});
     ui.LaunchFailed(program, code);
 }
 
@@ -251,7 +276,7 @@ void RecordInstallation(UpdateInteraction& ui, RunLog& log, MachineWideSteps* ma
             return DWORD(0);
         });
     });
-    log.Line({"recorded ", Quoted(InstallPath), machine ? kByElevatedInstance : ""});
+    log.Line({"recorded ", QuotedPath(InstallPath), machine ? kByElevatedInstance : ""});
 }
 
 UpdateResult Stopped(UpdateInteraction& ui, RunLog& log, std::string_view where) {
@@ -296,13 +321,19 @@ std::optional<UpdateResult> TakeInstallation(UpdateInteraction& ui, RunLog& log,
     InstallPath.clear();
     if (request.folder) {
         InstallPath = *request.folder;
-        log.Line({"installation folder given ", Quoted(InstallPath), ": no search"});
-        return std::nullopt;
+        log.Line({"installation folder given ", QuotedPath(InstallPath), ": no search"});
+        if (platform::FileExists(InInstallation(kProductProgram))) return std::nullopt;
+        // A mistyped folder, or options taken into it, would spill the update's files and
+        // replace a good record with a wrong one.
+        log.Line({"no ", kProductProgram, " in the folder given: nothing changed"});
+        ui.CloseStatus();
+        ui.ReportNoProductIn(InstallPath);
+        return UpdateResult{UpdateEnd::NoInstallation, 0};
     }
     Locate(ui, log, stopSearch);
     if (ui.Ending()) return Stopped(ui, log, "stopped after the search");
     if (!InstallPath.empty()) {
-        log.Line({"installation found ", Quoted(InstallPath)});
+        log.Line({"installation found ", QuotedPath(InstallPath)});
         return std::nullopt;
     }
     if (request.unattended) {
@@ -313,7 +344,7 @@ std::optional<UpdateResult> TakeInstallation(UpdateInteraction& ui, RunLog& log,
     log.Line({"no drive holds the product: asking for the folder"});
     ui.AskForFolder();
     if (ui.Ending()) return Stopped(ui, log, "stopped in the folder entry");
-    log.Line({"folder typed ", Quoted(InstallPath)});
+    log.Line({"folder typed ", QuotedPath(InstallPath)});
     // No folder: copying into the current drive's root would spill files and erase the
     // record of the installation.
     if (IsBlank(InstallPath)) {
@@ -325,14 +356,15 @@ std::optional<UpdateResult> TakeInstallation(UpdateInteraction& ui, RunLog& log,
     return std::nullopt;
 }
 
-}  // namespace
+bool CopiesIntoTheInstallation(const CopyStep& step) {
+    return step.folder == TargetFolder::Installation;
+}
 
-UpdateResult RunUpdate(UpdateInteraction& ui, const UpdateRequest& request) {
-    RunLog log(RunLogPath);
+UpdateResult RunLoggedUpdate(UpdateInteraction& ui, RunLog& log, const UpdateRequest& request) {
     LogStart(log);
     if (request.unattended) log.Line({"unattended: no windows, the product is not started"});
     if (!request.sourceFolder.empty())
-        log.Line({"update's files from ", Quoted(request.sourceFolder)});
+        log.Line({"update's files from ", QuotedPath(request.sourceFolder)});
     std::atomic<bool> stopSearch{false};
     const SessionEndStop sessionEnd(ui, log, stopSearch);
     if (request.machineWide) StartElevatedInstance(ui, log, *request.machineWide);
@@ -343,14 +375,24 @@ UpdateResult RunUpdate(UpdateInteraction& ui, const UpdateRequest& request) {
 
     UpdateResult result;
     int number = 0;
+    int installationCopies = 0;
+    int installationCopiesFailed = 0;
     for (const CopyStep& step : kCopyPlan) {
         const StepEnd end = RunCopyStep(ui, log, step, ++number, request);
         if (end == StepEnd::Stopped)
             return Stopped(ui, log, Joined({"stopped before copy ", Number(number)}));
         if (end == StepEnd::PassedOver) ++result.copiesPassedOver;
+        if (!CopiesIntoTheInstallation(step)) continue;
+        ++installationCopies;
+        if (end == StepEnd::PassedOver) ++installationCopiesFailed;
     }
     if (ui.Ending()) return Stopped(ui, log, "stopped before the record");
-    RecordInstallation(ui, log, request.machineWide);
+    // Not one file went into the folder: it is no installation of this update, and a record of
+    // it would replace a good one.
+    if (installationCopiesFailed == installationCopies)
+        log.Line({"every copy into the installation folder failed: the record is left as it was"});
+    else
+        RecordInstallation(ui, log, request.machineWide);
     ui.CloseStatus();
     if (request.unattended) {
         log.Line({"done, ", Number(result.copiesPassedOver),
@@ -364,4 +406,22 @@ UpdateResult RunUpdate(UpdateInteraction& ui, const UpdateRequest& request) {
     if (ui.Ending()) return Stopped(ui, log, "the product is not started");
     LaunchProduct(ui, log);
     return result;
+}
+
+}  // namespace
+
+// An error the update does not expect is logged before it goes on to the caller.
+UpdateResult RunUpdate(UpdateInteraction& ui, const UpdateRequest& request) {
+    RunLog log(RunLogPath);
+    try {
+        return RunLoggedUpdate(ui, log, request);
+    } catch (const platform::RegistryError&) {
+        throw;  // logged where it happened
+    } catch (const std::exception& error) {
+        log.Line({"unexpected failure: ", error.what()});
+        throw;
+    } catch (...) {
+        log.Line({"unexpected failure"});
+        throw;
+    }
 }

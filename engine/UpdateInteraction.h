@@ -13,6 +13,10 @@ struct CopyFailure {
     DWORD error;
 };
 
+// The error of a copy that has no folder to go to: the desktop folder is not recorded. Marked
+// as the program's own, apart from the system's codes.
+constexpr DWORD kDesktopFolderUnknown = 0x20000000 | 1;
+
 enum class CopyAnswer { Retry, Skip };
 
 // What the update procedure asks of the windows. The user interface provides it; the
@@ -30,6 +34,8 @@ public:
     virtual void AskForFolder() = 0;
     // Tells the user that no folder was given and that nothing was changed.
     virtual void ReportNoFolderGiven() = 0;
+    // Tells the user that the folder given holds no product and that nothing was changed.
+    virtual void ReportNoProductIn(const std::string& folder) = 0;
     // Shows the completion dialog modally: 1 for OK, 2 for Cancel.
     virtual int ConfirmLaunch() = 0;
     // True once the program is ending; the update then stops before its next step.

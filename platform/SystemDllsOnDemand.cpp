@@ -47,4 +47,10 @@ BOOL CallShellExecuteExA(SHELLEXECUTEINFOA* info) {
     return FALSE;
 }
 
+HRESULT CallSHGetFolderPathA(HWND owner, int folder, HANDLE token, DWORD flags, char* path) {
+    using GetFolderPathFunction = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPSTR);
+    auto getFolderPath = SystemFunction<GetFolderPathFunction>("shell32.dll", "SHGetFolderPathA");
+    return getFolderPath ? getFolderPath(owner, folder, token, flags, path) : E_FAIL;
+}
+
 }  // namespace platform

@@ -15,5 +15,6 @@ HINSTANCE CallShellExecuteA(HWND owner, const char* verb, const char* file, cons
                             const char* folder, int show);
 // Fails with ERROR_DLL_NOT_FOUND when shell32 or the function cannot be had.
 BOOL CallShellExecuteExA(SHELLEXECUTEINFOA* info);
+HRESULT CallSHGetFolderPathA(HWND owner, int folder, HANDLE token, DWORD flags, char* path);
 
 }  // namespace platform

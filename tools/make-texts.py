@@ -43,17 +43,27 @@ TEXTS = [
      "1  לא נמצאה התקנה ולא צוינה מחיצה\n"
      "2  העתקת קובץ אחד או יותר נכשלה\n"
      "3  כתיבה או קריאה במאגר הרישום נכשלה\n"
-     "4  שורת פקודה שגויה",
+     "4  שורת פקודה שגויה\n"
+     "5  כשל בלתי צפוי\n"
+     "6  העדכון כבר פועל",
      "Command-line options: /S unattended update: no windows, the product is not started; "
      "/D=folder the installation folder, no search (last on the line); /LOG=file the log file, "
      "in place of update.log in the temporary folder; /? this message. Exit codes: 0 all done; "
      "1 no installation found and no folder given; 2 copying one or more files failed; "
-     "3 writing or reading the registry failed; 4 a bad command line"),
+     "3 writing or reading the registry failed; 4 a bad command line; 5 an unexpected failure; "
+     "6 the update is already running"),
     ("kBadCommandLine", "שורת הפקודה שגויה:", "The command line is wrong:"),
     ("kUnknownOption", "אפשרות לא מוכרת.", "An unknown option."),
     ("kEmptyFolderOption", "לא צוינה מחיצה אחרי /D=.", "No folder was given after /D=."),
     ("kEmptyLogOption", "לא צוין קובץ אחרי /LOG=.", "No file was given after /LOG=."),
     ("kSeeHelp", "האפשרויות: update /?", "The options: update /?"),
+    ("kFolderNotInCodePage", "המחיצה אחרי /D= מכילה תו שדף הקוד של המערכת אינו יכול לבטא.", "The folder after /D= holds a character that the system's code page cannot express."),
+    ("kLogNotInCodePage", "הקובץ אחרי /LOG= מכיל תו שדף הקוד של המערכת אינו יכול לבטא.", "The file after /LOG= holds a character that the system's code page cannot express."),
+    ("kAlreadyRunning", "עדכון הגרסה כבר פועל. המתן לסיומו ואז הפעל אותו שוב.", "The version update is already running. Wait for it to end, then start it again."),
+    ("kNoProductCaption", "מחיצת ההתקנה שגויה", "Wrong installation folder"),
+    ("kNoProductText", "המחיצה שצוינה אינה מכילה את מערכת סקורל (qmx.exe):", "The folder given does not hold the Skorel system (qmx.exe):"),
+    ("kNothingChanged", "לא בוצע כל שינוי.", "Nothing was changed."),
+    ("kDesktopUnknown", "תיקיית שולחן העבודה אינה רשומה במאגר הרישום: אין לאן להעתיק את הקובץ.", "The desktop folder is not recorded in the registry: there is nowhere to copy the file."),
 ]
 
 MEMO_LINES = [

@@ -5,6 +5,7 @@
 #include "forms/Font.h"
 #include "forms/HebrewBox.h"
 #include "platform/JoinedText.h"
+#include "platform/SystemText.h"
 #include "platform/Text1255.h"
 #include "resources/Layouts.h"
 #include "resources/WindowTexts.h"
@@ -20,6 +21,8 @@ const ProblemText kProblemTexts[] = {
     {CommandLineProblem::UnknownOption, kUnknownOption},
     {CommandLineProblem::EmptyFolder, kEmptyFolderOption},
     {CommandLineProblem::EmptyLogFile, kEmptyLogOption},
+    {CommandLineProblem::FolderNotInCodePage, kFolderNotInCodePage},
+    {CommandLineProblem::LogFileNotInCodePage, kLogNotInCodePage},
 };
 
 const char* TextOf(CommandLineProblem problem) {
@@ -41,9 +44,13 @@ void ShowCommandLineHelp() {
     ShowBox(platform::FromWindows1255(kCommandLineHelp), MB_ICONINFORMATION);
 }
 
+// The argument at fault is the user's, in the system's code page.
 void TellBadCommandLine(const CommandLine& options) {
-    ShowBox(platform::FromWindows1255(
-                platform::Joined({kBadCommandLine, "\n", options.offending, "\n\n",
-                                  TextOf(options.problem), "\n", kSeeHelp})),
+    ShowBox(platform::FromWindows1255(platform::Joined({kBadCommandLine, "\n"})) +
+                platform::FromSystemCodePage(options.offending) +
+                platform::FromWindows1255(
+                    platform::Joined({"\n\n", TextOf(options.problem), "\n", kSeeHelp})),
             MB_ICONERROR);
 }
+
+void TellAlreadyRunning() { ShowBox(platform::FromWindows1255(kAlreadyRunning), MB_ICONWARNING); }

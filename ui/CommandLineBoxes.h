@@ -9,3 +9,6 @@ void ShowCommandLineHelp();
 
 // What is wrong with the command line: the argument at fault and why.
 void TellBadCommandLine(const CommandLine& options);
+
+// Another run of the update is under way.
+void TellAlreadyRunning();

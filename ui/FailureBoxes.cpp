@@ -4,6 +4,7 @@
 
 #include "forms/HebrewBox.h"
 #include "platform/SystemError.h"
+#include "platform/SystemText.h"
 #include "platform/Text1255.h"
 #include "resources/WindowTexts.h"
 
@@ -26,6 +27,7 @@ const Reason kCopyReasons[] = {
     {ERROR_FILE_NOT_FOUND, kSourceMissing},
     {ERROR_DISK_FULL, kDiskFull},
     {ERROR_HANDLE_DISK_FULL, kDiskFull},
+    {kDesktopFolderUnknown, kDesktopUnknown},
 };
 
 // What ShellExecuteA returns when the program did not start.
@@ -62,10 +64,11 @@ std::wstring LaunchReason(int code) {
     return ErrorNumber(code);
 }
 
-// The headline, the path on a line of its own, and the reason after an empty line.
+// The headline, the path on a line of its own, and the reason after an empty line. The path
+// is the system's, in its code page.
 std::wstring BoxText(const char* headline, const std::string& path, const std::wstring& reason) {
-    return platform::FromWindows1255(headline) + L"\n" + platform::FromWindows1255(path) + L"\n\n" +
-           reason;
+    return platform::FromWindows1255(headline) + L"\n" + platform::FromSystemCodePage(path) +
+           L"\n\n" + reason;
 }
 
 }  // namespace
@@ -76,6 +79,12 @@ CopyAnswer AskAboutFailedCopy(const CopyFailure& failure) {
                                 kCopyFailedCaption, MB_RETRYCANCEL | MB_ICONWARNING | MB_DEFBUTTON1,
                                 {{IDRETRY, kRetryCaption}, {IDCANCEL, kSkipCaption}});
     return pressed == IDRETRY ? CopyAnswer::Retry : CopyAnswer::Skip;
+}
+
+void TellNoProductIn(const std::string& folder) {
+    platform::ShowHebrewBox(
+        BoxText(kNoProductText, folder, platform::FromWindows1255(kNothingChanged)),
+        kNoProductCaption, MB_OK | MB_ICONWARNING, {{IDOK, kOkCaption}});
 }
 
 void TellFailedLaunch(const std::string& program, int code) {

@@ -8,5 +8,8 @@
 // A copy that failed: the target's full path and why; Retry (Enter) or Skip (Escape).
 CopyAnswer AskAboutFailedCopy(const CopyFailure& failure);
 
+// A folder given that holds no product: the folder, and that nothing was changed.
+void TellNoProductIn(const std::string& folder);
+
 // A launch that failed: the program's full path and why.
 void TellFailedLaunch(const std::string& program, int code);

@@ -38,6 +38,12 @@ void WindowInteraction::ReportNoFolderGiven() {
     platform::ShowNoticeBox(form1->Handle(), kNoFolderGiven, platform::App().Title());
 }
 
+void WindowInteraction::ReportNoProductIn(const std::string& folder) {
+    platform::EndBusy();
+    platform::App().DropPendingInput();
+    TellNoProductIn(folder);
+}
+
 int WindowInteraction::ConfirmLaunch() {
     platform::EndBusy();
     platform::App().DropPendingInput();

@@ -17,6 +17,7 @@ public:
     void CloseStatus() override;
     void AskForFolder() override;
     void ReportNoFolderGiven() override;
+    void ReportNoProductIn(const std::string& folder) override;
     int ConfirmLaunch() override;
     bool Ending() override;
     void WhenSessionEnds(platform::FunctionRef<void()> stop) override;

@@ -11,6 +11,7 @@
 #include "engine/Update.h"
 #include "forms/Application.h"
 #include "platform/DllSearchGuard.h"
+#include "platform/NamedMutex.h"
 #include "platform/TokenElevation.h"
 #include "resources/Layouts.h"
 #include "ui/CommandLineBoxes.h"
@@ -68,11 +69,13 @@ void Tform1::BitBtn1Click() {
 void Tform1::Button2Click() { Close(); }
 
 // The unattended run branches off before anything makes a window: not even the application
-// window, which would carry a task-bar button.
+// window, which would carry a task-bar button. Reading the command line loads no DLL and can
+// show nothing, so the unattended run's error mode still comes before anything else.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    const CommandLine options = ReadCommandLine(GetCommandLineW());
+    if (options.unattended) PrepareUnattendedProcess();
     platform::RestrictDllSearchToSystemFolder();
     if (IsElevatedInstanceCall(GetCommandLineA())) return RunElevatedInstance(GetCommandLineA());
-    const CommandLine options = ParseCommandLine(GetCommandLineA());
     if (options.problem != CommandLineProblem::None) {
         if (!options.unattended) TellBadCommandLine(options);
         return kExitBadCommandLine;
@@ -80,6 +83,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (options.help) {
         ShowCommandLineHelp();
         return kExitDone;
+    }
+    // Held until the program ends: a second run would copy over the files the first is
+    // copying.
+    const platform::NamedMutex running(kRunningMutexName);
+    if (running.MadeElsewhere()) {
+        if (!options.unattended) TellAlreadyRunning();
+        return kExitAlreadyRunning;
     }
     if (options.unattended) return RunUnattended(options);
     if (options.logFile) RunLogPath = *options.logFile;

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include <windows.h>
+
 #include "engine/CommandLine.h"
 
 namespace {
@@ -32,7 +34,9 @@ const Case kCases[] = {
     {"update /S", true, false, none, none, Problem::None, ""},
     {"update /s", true, false, none, none, Problem::None, ""},
     {"update\t/?", false, true, none, none, Problem::None, ""},
-    {"update /? /S", true, true, none, none, Problem::None, ""},
+    // A run with no windows shows no box: /S wins over /?.
+    {"update /? /S", true, true, none, none, Problem::HelpUnattended, "/?"},
+    {"update /s /?", true, true, none, none, Problem::HelpUnattended, "/?"},
     // /LOG=, its value quoted or not, with blanks inside quotes.
     {"update /LOG=c:\\logs\\run.log /S", true, false, none, "c:\\logs\\run.log", Problem::None, ""},
     {"update \"/LOG=c:\\logs\\run 1.log\" /s", true, false, none, "c:\\logs\\run 1.log",
@@ -84,3 +88,43 @@ TEST(CommandLineParse, ReadsEachLineAsWindowsSplitsIt) {
 }
 
 }  // namespace
+
+// The command line as the system keeps it, in UTF-16, read on a Western system (code page
+// 1252): a folder or log file comes out in that code page, or is a problem when the code page
+// has no character for one of its own. A near match ("L" for "Ł") would name another file.
+struct WideCase {
+    const wchar_t* line;
+    std::optional<std::string> folder;
+    std::optional<std::string> logFile;
+    Problem problem;
+    const char* offending;
+};
+
+const WideCase kWideCases[] = {
+    {L"update /S /D=e:\\Users\\Jos\u00e9", "e:\\Users\\Jos\xe9", none, Problem::None, ""},
+    {L"update \"/LOG=c:\\Jos\u00e9 1.log\"", none, "c:\\Jos\xe9 1.log", Problem::None, ""},
+    // Characters the code page lacks, outside the folder and the log file, trouble nothing.
+    {L"\"c:\\\u05e2\u05d3\u05db\u05d5\u05df\\update.exe\" /S", none, none, Problem::None, ""},
+    {L"update /S /D=e:\\\u05e9\u05e8\u05ea", "e:\\???", none, Problem::FolderNotInCodePage,
+     "/D=e:\\???"},
+    {L"update /LOG=c:\\\u0141\u00f3d\u017a.log /S", none,
+     "c:\\?\xf3"
+     "d?.log",
+     Problem::LogFileNotInCodePage,
+     "/LOG=c:\\?\xf3"
+     "d?.log"},
+    {L"update /X /D=e:\\\u05e9", "e:\\?", none, Problem::UnknownOption, "/X"},
+    {L"update /\u05e9", none, none, Problem::UnknownOption, "/?"},
+};
+
+TEST(CommandLineRead, TakesTheFolderAndLogFileInTheSystemsCodePageOrTellsWhyNot) {
+    ASSERT_EQ(GetACP(), 1252u) << "the test run's code page for programs is the Western one";
+    for (const WideCase& c : kWideCases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.line)));
+        const CommandLine options = ReadCommandLine(c.line);
+        EXPECT_EQ(options.folder, c.folder);
+        EXPECT_EQ(options.logFile, c.logFile);
+        EXPECT_EQ(options.problem, c.problem);
+        EXPECT_EQ(options.offending, c.offending);
+    }
+}

@@ -11,6 +11,7 @@
 #include "engine/InstallPath.h"
 #include "engine/MachineWideSteps.h"
 #include "engine/RunLog.h"
+#include "engine/Unattended.h"
 #include "engine/Update.h"
 #include "engine/UpdateTexts.h"
 #include "platform/Registry.h"
@@ -63,6 +64,9 @@ public:
         InstallPath = typedFolder;
     }
     void ReportNoFolderGiven() override { Record("no folder"); }
+    void ReportNoProductIn(const std::string& folder) override {
+        Record("no product in " + folder);
+    }
     int ConfirmLaunch() override {
         Record("confirm");
         return confirmResult;
@@ -275,13 +279,68 @@ TEST_F(RunUpdateTest, TypedTrailingBackslashDoublesInEveryPath) {
     EXPECT_EQ(launch->substr(0, launch->find('\n')), "\"f:\\typed\\\\qmx.exe\"  -w 30 -k 10");
 }
 
-TEST_F(RunUpdateTest, MissingDesktopValuePutsTheLauncherInTheCurrentDriveRoot) {
+// No target is built from an empty folder: the launcher would land in the current drive's
+// root. Retry reads the desktop folder again.
+TEST_F(RunUpdateTest, MissingDesktopValueIsToldAndNothingGoesIntoTheDriveRoot) {
+    InstallProduct("d:\\sys");
+    for (const char* value : {"", "absent"}) {
+        SCOPED_TRACE(value);
+        if (*value)
+            testregistry::DeleteValue(HKEY_CURRENT_USER, kShellFolders, "desktop");
+        else
+            SetDesktop(REG_SZ, "\0"s);
+        ui.calls.clear();
+        int failures = 0;
+        ui.onCopyFailed = [&](const CopyFailure& failure) {
+            EXPECT_EQ(failure.error, kDesktopFolderUnknown);
+            if (++failures == 2) SetDesktop(REG_SZ, kDesktop + "\0"s);
+            return CopyAnswer::Retry;
+        };
+
+        RunUpdate(ui);
+
+        const std::string failed =
+            "copy failed skorel.exe to skorel.exe: " + std::to_string(kDesktopFolderUnknown);
+        EXPECT_EQ(std::count(ui.calls.begin(), ui.calls.end(), failed), 2)
+            << testing::PrintToString(ui.calls);
+        EXPECT_FALSE(ReadFile("g:\\skorel.exe")) << "not in the current drive's root";
+        EXPECT_FALSE(ReadFile("c:\\skorel.exe"));
+        ExpectCopied(TargetsFor("d:\\sys", kDesktop));
+        ASSERT_TRUE(DeleteFileA((kDesktop + "\\skorel.exe"s).c_str()));
+    }
+}
+
+TEST_F(RunUpdateTest, SkippedLauncherWithoutDesktopIsPassedOver) {
     InstallProduct("d:\\sys");
     testregistry::DeleteValue(HKEY_CURRENT_USER, kShellFolders, "desktop");
 
-    RunUpdate(ui);
+    const UpdateResult result = RunUpdate(ui);
 
-    ExpectCopied(TargetsFor("d:\\sys", "g:"));
+    EXPECT_EQ(result.copiesPassedOver, 1);
+    EXPECT_EQ(RecordedPath(), "d:\\sys\0"s);
+    EXPECT_FALSE(ReadFile("g:\\skorel.exe"));
+}
+
+// A folder given on the command line that holds no product is most likely a mistake: a typo, or
+// options taken into it.
+TEST_F(RunUpdateTest, FolderGivenWithoutTheProductChangesNothingAndSaysSo) {
+    testregistry::SetValue(HKEY_CURRENT_CONFIG, kInstallation, "path", REG_SZ, "d:\\sys\0"s);
+    InstallProduct("d:\\sys");
+    UpdateRequest request;
+    request.folder = "d:\\sys /S";
+
+    const UpdateResult result = RunUpdate(ui, request);
+
+    EXPECT_EQ(result.end, UpdateEnd::NoInstallation);
+    EXPECT_EQ(ui.calls, Join({StatusCalls({kCopyingSystemFile1}),
+                              {"show", "close", "no product in d:\\sys /S"}}));
+    for (const std::string& target : TargetsFor("d:\\sys /S", kDesktop))
+        EXPECT_FALSE(ReadFile(target)) << target;
+    EXPECT_FALSE(ReadFile("d:\\sys\\hh"));
+    EXPECT_EQ(RecordedPath(), "d:\\sys\0"s);
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "no qmx.exe in the folder given: nothing changed");
 }
 
 TEST_F(RunUpdateTest, CancelKeepsCopiesAndRecordButStartsNothing) {
@@ -379,7 +438,13 @@ TEST_F(RunUpdateTest, TypedFolderThatDoesNotExistIsToldAtEachCopyAndAtTheLaunch)
         EXPECT_NE(std::find(ui.calls.begin(), ui.calls.end(), call), ui.calls.end()) << call;
     EXPECT_EQ(ReadFile("c:\\mark.ico"), ContentOf("mark.ico"));
     EXPECT_EQ(ReadFile("e:\\desktop\\skorel.exe"), ContentOf("skorel.exe"));
-    EXPECT_EQ(RecordedPath(), "f:\\nowhere\0"s);
+    EXPECT_EQ(RecordedPath(), std::nullopt) << "no installation copy done, no record";
+    const std::vector<std::string> lines = LogLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "every copy into the installation folder failed: the record is left as "
+                        "it was"),
+              lines.end())
+        << testing::PrintToString(lines);
     EXPECT_EQ(ui.calls.back(), "launch failed f:\\nowhere\\qmx.exe");
     EXPECT_GE(ui.launchCode, 0);
     EXPECT_LE(ui.launchCode, 32);
@@ -419,7 +484,7 @@ TEST_F(RunUpdateTest, FolderWithBlanksAroundIsTakenAsItStands) {
 
     RunUpdate(ui);
 
-    EXPECT_EQ(RecordedPath(), " f:\\hidden\\sys\0"s);
+    EXPECT_EQ(RecordedPath(), std::nullopt) << "no copy went into the folder: no record";
     EXPECT_EQ(ui.calls.back(), "launch failed  f:\\hidden\\sys\\qmx.exe");
 }
 
@@ -568,33 +633,45 @@ TEST_F(RunUpdateTest, LogTellsAFailedCopyAndTheAnswers) {
     EXPECT_EQ(ReadFile("f:\\sys\\qq"), "older");
 }
 
-std::string Utf8Of(const std::wstring& text) {
-    std::string utf8(text.size() * 3, '\0');
-    utf8.resize(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                    &utf8[0], static_cast<int>(utf8.size()), nullptr, nullptr));
-    return utf8;
-}
-
-// The folder is made by its UTF-16 name, as the user's system names it; the update reads it in
-// the system's code page, and the log gives back the name the system shows. Hebrew where that
-// code page is Windows-1255; elsewhere a name with a letter of the system's own code page.
-TEST_F(RunUpdateTest, LogWritesHebrewAsUtf8) {
-    const std::wstring name = GetACP() == 1255 ? L"\u05de\u05e2\u05e8\u05db\u05ea" : L"Jos\u00e9";
-    char ansi[32] = "";
-    BOOL lost = FALSE;
-    WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, ansi, sizeof ansi, nullptr, &lost);
-    ASSERT_FALSE(lost) << "code page " << GetACP() << " cannot name the folder";
-    ASSERT_TRUE(CreateDirectoryW((L"d:\\" + name).c_str(), nullptr));
-    InstallProduct("d:\\"s + ansi);
-    ASSERT_TRUE(GetFileAttributesW((L"d:\\" + name + L"\\qmx.exe").c_str()) !=
-                INVALID_FILE_ATTRIBUTES);
+// The paths come from the system in its code page, whatever the program's own texts are in: on
+// a Western system a folder of a user named José reads as José, not as Hebrew letters.
+TEST_F(RunUpdateTest, LogWritesTheSystemsPathsInItsCodePage) {
+    ASSERT_EQ(GetACP(), 1252u) << "the test run's code page for programs is the Western one";
+    const std::string jose = "d:\\Users\\Jos\xe9";  // as the system's 8-bit functions give it
+    InstallProduct(jose + "\\sys");
+    testfiles::MakeFolders(jose + "\\Desktop");
+    SetDesktop(REG_SZ, jose + "\\Desktop\0"s);
 
     RunUpdate(ui);
 
+    const std::string joseInUtf8 = "d:\\Users\\Jos\xc3\xa9";
     const std::vector<std::string> lines = LogLines();
-    ASSERT_GT(lines.size(), 6u);
-    EXPECT_EQ(lines[6], "installation found \"d:\\" + Utf8Of(name) + "\"")
-        << "code page " << GetACP();
+    for (const std::string& expected : {"installation found \"" + joseInUtf8 + "\\sys\"",
+                                        "desktop folder \"" + joseInUtf8 + "\\Desktop\""}) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end())
+            << expected << "\n"
+            << testing::PrintToString(lines);
+    }
+    EXPECT_EQ(ReadFile(jose + "\\Desktop\\skorel.exe"), ContentOf("skorel.exe"));
+}
+
+// An error the update does not expect is logged; it goes on to the caller, and the unattended
+// run ends with a code of its own for it.
+TEST_F(RunUpdateTest, UnexpectedFailureIsLoggedAndHasAnExitCodeOfItsOwn) {
+    InstallProduct("d:\\sys");
+    ui.onStatus = [](const std::string& text) {
+        if (text == kCopyingSystemFile3) throw std::length_error("a text too long");
+    };
+
+    EXPECT_EQ(ExitCodeOfRun([&] { return RunUpdate(ui); }), kExitUnexpected);
+
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "unexpected failure: a text too long");
+    EXPECT_EQ(ExitCodeOfRun([]() -> UpdateResult { throw 7; }), kExitUnexpected);
+    EXPECT_EQ(ExitCodeOfRun([]() -> UpdateResult { throw platform::RegistryError("x"); }),
+              kExitRegistryFailed);
+    EXPECT_EQ(ExitCodeOfRun([] { return UpdateResult{UpdateEnd::Done, 1}; }), kExitCopiesFailed);
 }
 
 // A log that cannot be written changes nothing of the update.
@@ -636,6 +713,55 @@ TEST_P(RunUpdateUnwritableLogTest, ChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Unwritable, RunUpdateUnwritableLogTest, testing::ValuesIn(kUnwritableLogs),
                          [](const testing::TestParamInfo<UnwritableLog>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A log that cannot be made where it was meant to go is written in the temporary folder; its
+// first line says where it was meant to go and why it is not there.
+struct MisplacedLog {
+    const char* name;
+    const char* path;
+    const char* why;  // the error, as the first line gives it
+};
+
+void PrintTo(const MisplacedLog& c, std::ostream* out) { *out << c.name; }
+
+const MisplacedLog kMisplacedLogs[] = {
+    {"FolderMissing", "h:\\no\\such\\folder\\update.log", "error 3 "},
+    {"AFolderNamed", "h:\\logs", "error 5 "},
+    {"HeldByAnotherProgram", "h:\\held.log", "error 32 "},
+};
+
+class RunUpdateMisplacedLogTest : public RunUpdateTest,
+                                  public testing::WithParamInterface<MisplacedLog> {};
+
+TEST_P(RunUpdateMisplacedLogTest, GoesToTheTemporaryFolderAndSaysWhy) {
+    const MisplacedLog& c = GetParam();
+    InstallProduct("d:\\apps\\sys");
+    testfiles::MakeFolders("h:\\logs");
+    PlaceFile("h:\\held.log", "held");
+    HeldOpen held("h:\\held.log");
+    const std::string fallback = DefaultRunLogPath();
+    testfiles::MakeFolders(fallback.substr(0, fallback.find_last_of('\\')));
+    ASSERT_FALSE(ReadFile(fallback));
+    RunLogPath = c.path;
+
+    RunUpdate(ui);
+
+    ExpectCopied(TargetsFor("d:\\apps\\sys", kDesktop));
+    const std::optional<std::string> log = ReadFile(fallback);
+    ASSERT_TRUE(log) << "no log in " << fallback;
+    const std::string first = "log meant for \""s + c.path + "\", written here: " + c.why;
+    const size_t lineStart = log->find(' ') + 1;  // after the BOM and the time of day
+    EXPECT_EQ(log->substr(lineStart, first.size()), first) << *log;
+    EXPECT_GT(log->find('\r'), lineStart + first.size()) << "the system's reason follows";
+    EXPECT_NE(log->find("recorded \"d:\\apps\\sys\""), std::string::npos) << *log;
+    held.LetGo();
+    EXPECT_EQ(ReadFile("h:\\held.log"), "held");
+}
+
+INSTANTIATE_TEST_SUITE_P(CannotBeMade, RunUpdateMisplacedLogTest, testing::ValuesIn(kMisplacedLogs),
+                         [](const testing::TestParamInfo<MisplacedLog>& info) {
                              return std::string(info.param.name);
                          });
 

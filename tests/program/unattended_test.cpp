@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,8 +94,14 @@ protected:
 
     static programrun::Result Run(const std::string& arguments,
                                   const std::function<void(DWORD)>& whileRunning = nullptr) {
-        programrun::Result run =
-            programrun::Run(kProgram, arguments, kToolFolder, 60000, whileRunning);
+        return Checked(programrun::Run(kProgram, arguments, kToolFolder, 60000, whileRunning));
+    }
+
+    static programrun::Result Run(const std::wstring& arguments) {
+        return Checked(programrun::Run(kProgram, arguments, kToolFolder));
+    }
+
+    static programrun::Result Checked(const programrun::Result& run) {
         EXPECT_TRUE(run.ended);
         EXPECT_EQ(run.windowsSeen, std::vector<std::wstring>()) << "no window of any kind";
         EXPECT_EQ(std::count(run.programsStarted.begin(), run.programsStarted.end(), "qmx.exe"), 0)
@@ -203,7 +210,7 @@ TEST_F(UnattendedRun, FolderWithBlanksIsTakenWithoutSearch) {
     for (const std::string& option :
          {"/D=" + folder, "\"/D=" + folder + "\"", "/D=\"" + folder + "\""}) {
         SCOPED_TRACE(option);
-        testfiles::MakeFolders(folder);
+        InstallProduct(folder);
         const programrun::Result run = Run("/S " + option);
         EXPECT_EQ(run.exitCode, 0u) << Log();
         ExpectCopied(TargetsFor(folder));
@@ -224,6 +231,348 @@ TEST_F(UnattendedRun, LogGoesWhereLogSays) {
     EXPECT_EQ(written.substr(0, 3), "\xef\xbb\xbf") << "UTF-8 with a byte-order mark";
     EXPECT_NE(written.find("recorded \""s + kInstallation + "\""), std::string::npos) << written;
     EXPECT_FALSE(ReadFile(TempLog())) << "not in the temporary folder";
+}
+
+// A folder given that holds no product is a mistake (a typo, a folder of another PC): the run
+// changes nothing, the good record included.
+TEST_F(UnattendedRun, FolderGivenWithoutTheProductEndsWithOneAndChangesNothing) {
+    InstallProduct(kInstallation);
+    testregistry::SetValue(HKEY_CURRENT_CONFIG, testregistry::kInstallation, "path", REG_SZ,
+                           kInstallation + "\0"s);
+    testfiles::MakeFolders("f:\\typo");
+    for (const char* folder : {"f:\\typo", "f:\\nowhere"}) {
+        SCOPED_TRACE(folder);
+        const programrun::Result run = Run("/S /D="s + folder);
+        EXPECT_EQ(run.exitCode, 1u) << Log();
+        for (const std::string& target : TargetsFor(folder))
+            EXPECT_FALSE(ReadFile(target)) << target;
+        EXPECT_FALSE(ReadFile(kInstallation + "\\hh"s));
+        EXPECT_EQ(Recorded(), kInstallation);
+        EXPECT_NE(Log().find("no qmx.exe in the folder given: nothing changed"), std::string::npos)
+            << Log();
+    }
+}
+
+// Not one file went into the folder: a record of it would replace a good one.
+TEST_F(UnattendedRun, NoRecordWhenEveryInstallationCopyFails) {
+    InstallProduct(kInstallation);
+    testregistry::SetValue(HKEY_CURRENT_CONFIG, testregistry::kInstallation, "path", REG_SZ,
+                           "d:\\old\0"s);
+    const std::vector<std::string> targets = TargetsFor(kInstallation);
+    for (size_t step : {0, 1, 2, 3, 5, 6}) testfiles::MakeFolders(targets[step]);
+    const programrun::Result run = Run("/S");
+    EXPECT_EQ(run.exitCode, 2u) << Log();
+    EXPECT_EQ(Recorded(), "d:\\old");
+    EXPECT_EQ(ReadFile("c:\\mark.ico"), ContentOf("mark.ico"));
+    EXPECT_EQ(ReadFile(kDesktop + "\\skorel.exe"s), ContentOf("skorel.exe"));
+    EXPECT_NE(Log().find("every copy into the installation folder failed: the record is left as "
+                         "it was"),
+              std::string::npos)
+        << Log();
+}
+
+// As the system's own account (a start-up script, a remote run with -s) the run's desktop is the
+// system profile's: nobody sees it, and for a 32-bit program on 64-bit Windows it is led to a
+// folder that normally does not exist. That, and a desktop not to be had, gives the common one.
+struct DesktopCase {
+    const char* name;
+    const char* desktop;  // the value the run reads; nullptr: none
+    bool folderExists;
+    const char* why;
+};
+
+const char kSystemProfileDesktop[] = "c:\\windows\\system32\\config\\systemprofile\\Desktop";
+const char kRedirectedDesktop[] = "C:\\Windows\\SysWOW64\\config\\systemprofile\\Desktop";
+const char kCommonDesktop[] = "c:\\users\\Public\\Desktop";
+
+const DesktopCase kDesktopCases[] = {
+    {"SystemProfiles", kSystemProfileDesktop, true, "the system profile's"},
+    {"SystemProfilesRedirected", kRedirectedDesktop, false, "the system profile's"},
+    {"NotRecorded", nullptr, false, "not recorded"},
+    {"Empty", "", false, "not recorded"},
+    {"Missing", "f:\\gone\\Desktop", false, "missing"},
+};
+
+TEST_F(UnattendedRun, LauncherGoesOnTheCommonDesktopWhenTheRunsOwnIsNotAPersons) {
+    InstallProduct(kInstallation);
+    testfiles::MakeFolders(kCommonDesktop);
+    for (const DesktopCase& c : kDesktopCases) {
+        SCOPED_TRACE(c.name);
+        if (!c.desktop)
+            testregistry::DeleteValue(HKEY_CURRENT_USER, testregistry::kShellFolders, "desktop");
+        else
+            testregistry::SetValue(HKEY_CURRENT_USER, testregistry::kShellFolders, "desktop",
+                                   REG_SZ, c.desktop + "\0"s);
+        if (c.folderExists) testfiles::MakeFolders(c.desktop);
+        const std::string common = kCommonDesktop + "\\skorel.exe"s;
+        DeleteFileA(common.c_str());
+
+        const programrun::Result run = Run("/S");
+
+        EXPECT_EQ(run.exitCode, 0u) << Log();
+        EXPECT_EQ(ReadFile(common), ContentOf("skorel.exe")) << Log();
+        if (c.folderExists) {
+            EXPECT_FALSE(ReadFile(c.desktop + "\\skorel.exe"s));
+        }
+        EXPECT_FALSE(ReadFile("g:\\skorel.exe")) << "not in the current drive's root";
+        const std::string line =
+            "the desktop folder is "s + c.why + ": the launcher goes on the common desktop \"";
+        const size_t at = Log().find(line);
+        ASSERT_NE(at, std::string::npos) << Log();
+        EXPECT_STRCASEEQ(Log().substr(at + line.size(), sizeof kCommonDesktop).c_str(),
+                         (kCommonDesktop + "\""s).c_str())
+            << Log();
+        EXPECT_EQ(Recorded(), kInstallation);
+    }
+}
+
+// The log given cannot be made: it goes to the temporary folder, and its first line says where
+// it was meant to go and why it is not there. Where even that fails the run goes on, its exit
+// code as ever.
+TEST_F(UnattendedRun, LogThatCannotBeMadeGoesToTheTemporaryFolder) {
+    InstallProduct(kInstallation);
+    testfiles::MakeFolders("h:\\logs");
+    for (const char* log : {"h:\\no such\\run.log", "h:\\logs"}) {
+        SCOPED_TRACE(log);
+        DeleteFileA(TempLog().c_str());
+        const programrun::Result run = Run("/S \"/LOG="s + log + "\"");
+        EXPECT_EQ(run.exitCode, 0u) << Log();
+        const std::string written = Log();
+        const std::string first = "log meant for \""s + log + "\", written here: error ";
+        ASSERT_GT(written.size(), 3u + 13u);
+        EXPECT_EQ(written.substr(3 + 13, first.size()), first)
+            << "after the byte-order mark and the time of day\n"
+            << written;
+        EXPECT_NE(written.find("recorded \""s + kInstallation + "\""), std::string::npos)
+            << written;
+    }
+    const std::string temp = TempFolder().substr(0, TempFolder().size() - 1);
+    ASSERT_TRUE(DeleteFileA(TempLog().c_str()));
+    ASSERT_TRUE(RemoveDirectoryA(temp.c_str()));
+    for (const std::string& target : TargetsFor(kInstallation)) DeleteFileA(target.c_str());
+    const programrun::Result run = Run("/S \"/LOG=h:\\no such\\run.log\"");
+    EXPECT_EQ(run.exitCode, 0u);
+    ExpectCopied(TargetsFor(kInstallation));
+    EXPECT_FALSE(ReadFile(TempLog()));
+}
+
+// Paths are taken in the system's code page, here the Western one. A /D= or /LOG= that it
+// cannot express would name another file, or none: the run does nothing and ends with 4.
+TEST_F(UnattendedRun, FolderAndLogBeyondTheSystemsCodePageEndWithFour) {
+    ASSERT_EQ(GetACP(), 1252u) << "the test run's code page for programs is the Western one";
+    const std::string jose = "e:\\Users\\Jos\xe9";
+    InstallProduct(jose);
+    const programrun::Result run = Run(L"/S /D=e:\\Users\\Jos\u00e9");
+    EXPECT_EQ(run.exitCode, 0u) << Log();
+    ExpectCopied(TargetsFor(jose));
+    EXPECT_EQ(Recorded(), jose);
+    EXPECT_NE(Log().find("installation folder given \"e:\\Users\\Jos\xc3\xa9\": no search"),
+              std::string::npos)
+        << Log();
+    for (const std::string& target : TargetsFor(jose)) DeleteFileA(target.c_str());
+    ASSERT_TRUE(DeleteFileA(TempLog().c_str()));
+
+    testfiles::MakeFolders("h:\\logs");
+    for (const wchar_t* arguments :
+         {L"/S /D=e:\\\u05e9\u05e8\u05ea", L"/S \"/LOG=h:\\logs\\\u05d9\u05d5\u05de\u05df.log\"",
+          L"/S /LOG=h:\\logs\\\u0141\u00f3d\u017a.log"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(arguments)));
+        const programrun::Result bad = Run(arguments);
+        EXPECT_EQ(bad.exitCode, 4u);
+        for (const std::string& target : TargetsFor(jose)) EXPECT_FALSE(ReadFile(target)) << target;
+        EXPECT_FALSE(ReadFile(TempLog())) << "nothing done, no log written";
+        EXPECT_FALSE(
+            ReadFile("h:\\logs\\?\xf3"
+                     "d?.log"));
+        EXPECT_FALSE(ReadFile("h:\\logs\\Lodz.log")) << "no near match taken";
+    }
+}
+
+// A run's desktop and installation read in the system's code page, not as Hebrew.
+TEST_F(UnattendedRun, SystemPathsAreLoggedInTheSystemsCodePage) {
+    ASSERT_EQ(GetACP(), 1252u) << "the test run's code page for programs is the Western one";
+    const std::string installation = "e:\\Users\\Jos\xe9\\sys";
+    const std::string desktop = "f:\\Users\\Jos\xe9\\Desktop";
+    InstallProduct(installation);
+    testfiles::MakeFolders(desktop);
+    testregistry::SetValue(HKEY_CURRENT_USER, testregistry::kShellFolders, "desktop", REG_SZ,
+                           desktop + "\0"s);
+    const programrun::Result run = Run("/S");
+    EXPECT_EQ(run.exitCode, 0u) << Log();
+    EXPECT_EQ(ReadFile(desktop + "\\skorel.exe"), ContentOf("skorel.exe"));
+    for (const char* line : {"installation found \"e:\\Users\\Jos\xc3\xa9\\sys\"",
+                             "desktop folder \"f:\\Users\\Jos\xc3\xa9\\Desktop\""})
+        EXPECT_NE(Log().find(line), std::string::npos) << line << "\n" << Log();
+}
+
+// /S shows no box of any kind, not even the help; and fails, however it fails, with a code of
+// its own, never the runtime's box nor the system's.
+TEST_F(UnattendedRun, QuestionMarkWithSilentIsABadCommandLine) {
+    const programrun::Result run = Run("/S /?");
+    EXPECT_EQ(run.exitCode, 4u);
+    EXPECT_FALSE(ReadFile(TempLog()));
+}
+
+TEST_F(UnattendedRun, UnexpectedFailuresEndWithFiveAndNoBox) {
+    const std::string probe = testfiles::BuildFile(FAILURE_PROBE);
+    for (const char* failure : {"terminate", "crash"}) {
+        SCOPED_TRACE(failure);
+        const programrun::Result run = programrun::Run(probe, failure, kToolFolder, 30000);
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, 5u);
+        EXPECT_EQ(run.windowsSeen, std::vector<std::wstring>());
+        EXPECT_EQ(run.programsStarted, std::vector<std::string>()) << "no crash reporter";
+    }
+    const programrun::Result run = programrun::Run(probe, "error-mode", kToolFolder, 30000);
+    const DWORD wanted = SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX;
+    EXPECT_EQ(run.exitCode & wanted, wanted) << "no box for a drive without a medium, nor a crash";
+}
+
+// A second run while one copies would copy over the same files: it does nothing and ends with 6.
+TEST_F(UnattendedRun, SecondRunAtOnceEndsWithSixAndTouchesNothing) {
+    InstallProduct(kInstallation);
+    const std::string other = "f:\\other";
+    InstallProduct(other);
+    testfiles::PlaceFile(kInstallation + "\\q"s, "held");
+    HeldOpen held(kInstallation + "\\q"s);
+    programrun::Result second;
+    DWORD secondTook = 0;
+    const programrun::Result first = Run("/S", [&](DWORD) {
+        EXPECT_TRUE(WaitUntilLogHas("copy 6: retry")) << Log();
+        const DWORD start = GetTickCount();
+        second = Run("/S /LOG=h:\\second.log /D=" + other);
+        secondTook = GetTickCount() - start;
+        EXPECT_NE(Log().find("copy 6: retry"), std::string::npos) << "the first is still at it";
+        held.LetGo();
+    });
+    EXPECT_EQ(second.exitCode, 6u);
+    EXPECT_LT(secondTook, 5000u) << "it does not wait for the first";
+    for (const char* name : {"hh", "h", "qq", "qmx.pif", "q", "reportd.exe"})
+        EXPECT_FALSE(ReadFile(other + "\\" + name)) << name;
+    EXPECT_FALSE(ReadFile("h:\\second.log"));
+    EXPECT_EQ(first.exitCode, 0u) << Log();
+    ExpectCopied(TargetsFor(kInstallation));
+    EXPECT_EQ(Recorded(), kInstallation);
+}
+
+// A large file, and the run ended from outside at several moments while it copies it: the
+// target then holds exactly its old bytes or exactly the new ones, never a file cut short; and
+// the next run leaves nothing but the update's files behind.
+class KilledRun : public UnattendedRun {
+public:
+    static constexpr DWORD kMiB = 1 << 20;
+    static constexpr DWORD kNewMiB = 256;
+    static constexpr DWORD kOldMiB = 3;
+
+    // Each MiB of the new file has bytes of its own, so that a mix of parts shows.
+    static char NewByte(DWORD mib) { return static_cast<char>('A' + mib % 26); }
+
+    static void WriteLarge(const std::string& path, DWORD mibs, bool isNew) {
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+        std::string chunk(kMiB, 'o');
+        for (DWORD mib = 0; mib < mibs; ++mib) {
+            if (isNew) chunk.assign(kMiB, NewByte(mib));
+            DWORD written = 0;
+            ASSERT_TRUE(WriteFile(file, chunk.data(), kMiB, &written, nullptr));
+        }
+        CloseHandle(file);
+    }
+
+    // "old", "new", or what else the file holds.
+    static std::string Holds(const std::string& path) {
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return "no file";
+        const DWORD size = GetFileSize(file, nullptr);
+        std::string kind = size == kOldMiB * kMiB ? "old" : size == kNewMiB * kMiB ? "new" : "";
+        std::string chunk(kMiB, '\0');
+        for (DWORD mib = 0; !kind.empty() && mib < size / kMiB; ++mib) {
+            DWORD read = 0;
+            ::ReadFile(file, &chunk[0], kMiB, &read, nullptr);
+            const char expected = kind == "old" ? 'o' : NewByte(mib);
+            if (read != kMiB || chunk.find_first_not_of(expected) != std::string::npos)
+                kind.clear();
+        }
+        CloseHandle(file);
+        return kind.empty() ? std::to_string(size) + " bytes, neither old nor new" : kind;
+    }
+
+    // The files of the folder other than those named, with their sizes.
+    static std::vector<std::pair<std::string, DWORD>> OthersIn(
+        const std::string& folder, const std::vector<std::string>& named) {
+        std::vector<std::pair<std::string, DWORD>> others;
+        WIN32_FIND_DATAA entry;
+        HANDLE listing = FindFirstFileA((folder + "\\*").c_str(), &entry);
+        if (listing == INVALID_HANDLE_VALUE) return others;
+        do {
+            const std::string name = entry.cFileName;
+            if (name == "." || name == ".." ||
+                std::find(named.begin(), named.end(), name) != named.end())
+                continue;
+            others.emplace_back(name, entry.nFileSizeLow);
+        } while (FindNextFileA(listing, &entry));
+        FindClose(listing);
+        return others;
+    }
+};
+
+// How much of the new file is written: into the target, or into any other file of the folder
+// (the update's own ways); none while it has not begun.
+std::optional<DWORD> NewBytesWritten(const std::string& target,
+                                     const std::vector<std::string>& installed) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExA(target.c_str(), GetFileExInfoStandard, &data) &&
+        data.nFileSizeLow != KilledRun::kOldMiB * KilledRun::kMiB)
+        return data.nFileSizeLow;
+    std::optional<DWORD> most;
+    for (const auto& other : KilledRun::OthersIn(target.substr(0, target.rfind('\\')), installed))
+        if (!most || other.second > *most) most = other.second;
+    return most;
+}
+
+TEST_F(KilledRun, TargetHoldsTheOldBytesOrTheNewOnesAndNothingIsLeftAfterTheNextRun) {
+    InstallProduct(kInstallation);
+    const std::string target = kInstallation + "\\hh"s;
+    WriteLarge(kUpdateFolder + "\\hh"s, kNewMiB, true);
+    const std::vector<std::string> installed = {"qmx.exe", "hh", "h",          "qq",
+                                                "qmx.pif", "q",  "reportd.exe"};
+    // Moments by how much of the new file has been written beside the target: as soon as it
+    // is there, a quarter, a half, three quarters, all of it (while it goes to the disk and
+    // takes the target's name).
+    int cutShortBeside = 0;
+    for (const DWORD eighths : {0u, 2u, 4u, 6u, 8u}) {
+        SCOPED_TRACE(std::to_string(eighths) + "/8 written");
+        WriteLarge(target, kOldMiB, false);
+        ASSERT_EQ(Holds(target), "old");
+        const DWORD bytes = kNewMiB * kMiB / 8 * eighths;
+        bool killed = false;
+        const programrun::Result run = Run("/S", [&](DWORD process) {
+            HANDLE handle = OpenProcess(PROCESS_TERMINATE, FALSE, process);
+            ASSERT_TRUE(handle);
+            for (DWORD waited = 0; !killed && waited < 30000; ++waited, Sleep(1)) {
+                const std::optional<DWORD> written = NewBytesWritten(target, installed);
+                if (written && *written >= bytes) killed = TerminateProcess(handle, 99);
+                if (WaitForSingleObject(handle, 0) == WAIT_OBJECT_0) break;
+            }
+            CloseHandle(handle);
+        });
+        ASSERT_TRUE(killed) << "the run ended before the moment came\n" << Log();
+        EXPECT_EQ(run.exitCode, 99u);
+        const std::string holds = Holds(target);
+        EXPECT_TRUE(holds == "old" || holds == "new") << holds;
+        for (const auto& other : OthersIn(kInstallation, installed))
+            if (other.second < kNewMiB * kMiB) ++cutShortBeside;
+        // The product holds no file of the update's, the next run replaces each of them.
+        const programrun::Result next = Run("/S");
+        EXPECT_EQ(next.exitCode, 0u) << Log();
+        EXPECT_EQ(Holds(target), "new");
+        EXPECT_EQ(OthersIn(kInstallation, installed),
+                  (std::vector<std::pair<std::string, DWORD>>()))
+            << "left behind";
+    }
+    EXPECT_GT(cutShortBeside, 0) << "no kill came while the new file was still being written";
 }
 
 }  // namespace

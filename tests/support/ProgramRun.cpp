@@ -78,18 +78,36 @@ std::vector<std::wstring> WindowsOf(DWORD processId) {
     return classes;
 }
 
+namespace {
+
+std::wstring Wide(const std::string& text) {
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0],
+                                    static_cast<int>(wide.size())));
+    return wide;
+}
+
+}  // namespace
+
 Result Run(const std::string& program, const std::string& arguments, const std::string& folder,
+           DWORD timeoutMs, const std::function<void(DWORD processId)>& whileRunning) {
+    return Run(program, Wide(arguments), folder, timeoutMs, whileRunning);
+}
+
+Result Run(const std::string& program, const std::wstring& arguments, const std::string& folder,
            DWORD timeoutMs, const std::function<void(DWORD processId)>& whileRunning) {
     Result result;
     const std::set<DWORD> before = RunningIds();
     const std::set<HWND> windowsBefore = TopLevelWindows();
-    std::string commandLine = "\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments);
-    STARTUPINFOA startup = {};
+    std::wstring commandLine =
+        L"\"" + Wide(program) + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.c_str(), &startup, &process)) {
-        ADD_FAILURE() << "cannot start " << commandLine << ": error " << GetLastError();
+    if (!CreateProcessW(Wide(program).c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        Wide(folder).c_str(), &startup, &process)) {
+        ADD_FAILURE() << "cannot start " << testing::PrintToString(commandLine) << ": error "
+                      << GetLastError();
         return result;
     }
     result.started = true;
@@ -110,7 +128,8 @@ Result Run(const std::string& program, const std::string& arguments, const std::
         if (GetTickCount() - start > timeoutMs) {
             TerminateProcess(process.hProcess, 99);
             WaitForSingleObject(process.hProcess, 5000);
-            ADD_FAILURE() << commandLine << " did not end in " << timeoutMs << " ms";
+            ADD_FAILURE() << testing::PrintToString(commandLine) << " did not end in " << timeoutMs
+                          << " ms";
             break;
         }
     }

@@ -29,6 +29,11 @@ Result Run(const std::string& program, const std::string& arguments, const std::
            DWORD timeoutMs = 60000,
            const std::function<void(DWORD processId)>& whileRunning = nullptr);
 
+// The same with arguments beyond the system's code page, as a deployment tool passes them.
+Result Run(const std::string& program, const std::wstring& arguments, const std::string& folder,
+           DWORD timeoutMs = 60000,
+           const std::function<void(DWORD processId)>& whileRunning = nullptr);
+
 // The classes of the process's top-level and message-only windows, as they are now.
 std::vector<std::wstring> WindowsOf(DWORD processId);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Unattended.h"
 #include "tests/support/UpdateFiles.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestFiles.h"
@@ -174,7 +175,54 @@ TEST_F(CommandLineBoxes, BadCommandLineIsToldAndEndsWithFour) {
     }
 }
 
+// A second run while one is under way would copy over the files the first is copying.
+TEST_F(CommandLineBoxes, SecondRunAtOnceIsToldAndEndsWithSix) {
+    scene::InstallProduct();
+    const HANDLE first = CreateMutexA(nullptr, FALSE, kRunningMutexName);
+    ASSERT_TRUE(first);
+    ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "left by another run";
+    std::wstring text;
+    const programrun::Result run = Run("", [&](DWORD process) {
+        HWND box = WaitForShownWindow(process, kMessageBoxClass);
+        if (!box) return;
+        text = TextOf(GetDlgItem(box, kBoxText));
+        keyboard::Press(box, "Return");
+    });
+    CloseHandle(first);
+    EXPECT_EQ(run.exitCode, 6u);
+    EXPECT_EQ(text, L"עדכון הגרסה כבר פועל. המתן לסיומו ואז הפעל אותו שוב.");
+    EXPECT_FALSE(Seen(run, kMainClass)) << "nothing else is made";
+    EXPECT_FALSE(testfiles::ReadFile(scene::kInstallation + "\\hh"s));
+}
+
 using FolderOption = CommandLineRun;
+
+// A mistyped folder, or options taken into it (/D=e:\apps\sys /S), changes nothing: a box
+// names the folder.
+TEST_F(FolderOption, FolderWithoutTheProductIsNamedInABoxAndNothingChanges) {
+    scene::InstallProduct();
+    const std::string folder = scene::kInstallation + " /S"s;
+    std::wstring text;
+    const programrun::Result run = Run("/D=" + folder, [&](DWORD process) {
+        HWND main = WaitForShownWindow(process, kMainClass);
+        if (!main) return;
+        keyboard::Press(main, "Return");
+        HWND box = WaitForShownWindow(process, kMessageBoxClass);
+        if (!box) return;
+        text = TextOf(GetDlgItem(box, kBoxText));
+        keyboard::Press(box, "Return");
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 10000));
+        PostMessageW(main, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(text,
+              L"המחיצה שצוינה אינה מכילה את מערכת סקורל (qmx.exe):\ne:\\apps\\sys /S\n\n"
+              L"לא בוצע כל שינוי.");
+    for (const char* name : kUpdateFiles)
+        EXPECT_FALSE(testfiles::ReadFile(scene::kInstallation + "\\"s + name)) << name;
+    EXPECT_FALSE(testfiles::ReadFile("c:\\mark.ico"));
+    EXPECT_EQ(scene::RecordedInstallPath(), "(none)");
+}
 
 // The search would find the installation on e:; Install takes the folder given instead.
 TEST_F(FolderOption, InstallGoesStraightToTheCopiesIntoTheFolderGiven) {

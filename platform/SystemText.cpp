@@ -1,0 +1,49 @@
+#include "platform/SystemText.h"
+
+#include <windows.h>
+
+namespace platform {
+namespace {
+
+std::wstring Wide(UINT codePage, std::string_view text) {
+    if (text.empty()) return std::wstring();
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(length, L'\0');
+    MultiByteToWideChar(codePage, 0, text.data(), size, &wide[0], length);
+    return wide;
+}
+
+}  // namespace
+
+std::wstring FromSystemCodePage(std::string_view text) { return Wide(CP_ACP, text); }
+
+std::wstring FromUtf8(std::string_view text) { return Wide(CP_UTF8, text); }
+
+std::string Utf8(std::wstring_view text) {
+    if (text.empty()) return std::string();
+    const int size = static_cast<int>(text.size());
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string utf8(length, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, &utf8[0], length, nullptr, nullptr);
+    return utf8;
+}
+
+std::string InSystemCodePage(std::wstring_view text, bool* lost) {
+    if (lost) *lost = false;
+    if (text.empty()) return std::string();
+    const int size = static_cast<int>(text.size());
+    const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), size, nullptr,
+                                           0, nullptr, nullptr);
+    std::string converted(length, '\0');
+    BOOL defaultUsed = FALSE;
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), size, &converted[0], length,
+                        nullptr, &defaultUsed);
+    // Back and forth must give the same characters: a code page of several bytes a character
+    // can take one it does not hold without telling.
+    if (lost) *lost = defaultUsed || FromSystemCodePage(converted) != text;
+    return converted;
+}
+
+}  // namespace platform

@@ -13,6 +13,7 @@ packages=(
     g++-mingw-w64-i686-posix binutils-mingw-w64-i686
     wine
     xvfb xdotool x11-apps imagemagick locales
+    openssl osslsigncode softhsm2 libengine-pkcs11-openssl
 )
 case $arch in
     i686) packages+=(wine32:i386) ;;

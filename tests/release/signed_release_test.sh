@@ -3,8 +3,9 @@
 # here with openssl sign the build's update.exe. The signature verifies against that authority
 # only; the signed file still passes every program-file check and is the built file plus its
 # signature; a byte changed after signing fails verification. A time-stamping service of the
-# test's own (local_tsa.py) countersigns with TIMESTAMP_URL. Without a key the release is
-# unsigned and says so; a wrong password or a password on make's command line makes none.
+# test's own (local_tsa.py) countersigns with TIMESTAMP_URL; a key on a software token
+# (SoftHSM) signs through PKCS#11. Without a key the release is unsigned and says so; a wrong
+# password or a password on make's command line makes none.
 #   signed_release_test.sh SOURCE_DIR BUILD_DIR PROGRAM_TESTS WINE_ROOT
 # Functions run through expect_ok are not unreachable.
 # shellcheck disable=SC2317
@@ -70,6 +71,32 @@ expect_ok "make release with the password in SIGN_PASSWORD" release from-environ
 unset SIGN_PASSWORD
 expect_ok "signed with the password from the environment: verifies" \
     osslsigncode verify -CAfile ca.pem -in "from-environment/update-$version/update.exe"
+
+# --- a key on a token, through PKCS#11: SoftHSM's software token stands in for the hardware ---
+readonly softhsm_module=/usr/lib/softhsm/libsofthsm2.so
+put_key_on_a_token() {
+    mkdir -p token/objects &&
+        printf '%s\n' "directories.tokendir = $work/token/objects" "objectstore.backend = file" \
+            >token/softhsm2.conf &&
+        softhsm2-util --init-token --free --label signing --pin 2468 --so-pin 1357 &&
+        openssl pkcs8 -topk8 -nocrypt -in signer.key -out token/signer.p8 &&
+        softhsm2-util --import token/signer.p8 --token signing --label signer --id 01 \
+            --pin 2468 &&
+        cat signer.pem ca.pem >token/chain.pem && printf '2468' >token/pin
+}
+export SOFTHSM2_CONF=$work/token/softhsm2.conf
+expect_ok "the signer's key put on a software token" put_key_on_a_token
+on_token=$work/on-token/update-$version/update.exe
+expect_ok "make release with SIGN_PKCS11_MODULE, SIGN_KEY and SIGN_CERT" release on-token \
+    SIGN_PKCS11_MODULE="$softhsm_module" SIGN_KEY="pkcs11:token=signing;object=signer;type=private" \
+    SIGN_CERT="$work/token/chain.pem" SIGN_PASSWORD_FILE="$work/token/pin" SIGN_CA_FILE="$work/ca.pem"
+expect_ok "signed with the token's key: verifies against the throwaway authority" \
+    osslsigncode verify -CAfile ca.pem -in "$on_token"
+expect_ok "token's signature removed" osslsigncode remove-signature -in "$on_token" \
+    -out token/removed.exe
+expect_same_file "the token-signed file is the built file plus its signature" token/removed.exe \
+    "$built"
+unset SOFTHSM2_CONF
 
 # --- timestamped, by a time-stamping service of the test's own ---
 make_time_stamping_service() {

@@ -9,6 +9,7 @@
 #include "engine/Update.h"
 #include "platform/MessagePipe.h"
 #include "platform/Registry.h"
+#include "platform/WholeFileReplace.h"
 
 namespace {
 
@@ -33,18 +34,6 @@ bool StartsWithOption(const std::string& argument) {
                           kElevatedOption, length) == CSTR_EQUAL;
 }
 
-DWORD WriteWholeFile(const std::string& path, const std::string& content) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return GetLastError();
-    DWORD written = 0;
-    const BOOL wrote =
-        WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-    const DWORD error = wrote ? 0 : GetLastError();
-    CloseHandle(file);
-    return error;
-}
-
 std::string TargetOf(const Request& request) {
     const CopyStep& step = kCopyPlan[request.step];
     if (step.folder == TargetFolder::Fixed) return step.target;
@@ -55,7 +44,8 @@ std::string TargetOf(const Request& request) {
 std::optional<Reply> Serve(const Request& request) {
     if (request.kind == RequestKind::Copy) {
         if (!ElevatedInstanceMayCopy(request.step, request.folder)) return std::nullopt;
-        return Reply{WriteWholeFile(TargetOf(request), request.content), {}};
+        // Replaced whole, as the user's own copies are.
+        return Reply{platform::ReplaceFileWholeWith(request.content, TargetOf(request)), {}};
     }
     if (!ElevatedInstanceMayRecord(request.folder)) return std::nullopt;
     try {

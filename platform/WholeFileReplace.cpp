@@ -59,6 +59,17 @@ DWORD WritePending(HANDLE source, const std::string& pending) {
     return ErrorOr(FlushFileBuffers(file.Handle()));
 }
 
+DWORD WritePendingBytes(const std::string& content, const std::string& pending) {
+    const OpenFile file(CreateFileA(pending.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsOpen()) return GetLastError();
+    const DWORD size = static_cast<DWORD>(content.size());
+    DWORD written = 0;
+    if (!WriteFile(file.Handle(), content.data(), size, &written, nullptr)) return GetLastError();
+    if (written != size) return ERROR_HANDLE_DISK_FULL;
+    return ErrorOr(FlushFileBuffers(file.Handle()));
+}
+
 // MoveFileExA rather than ReplaceFileA: a rename within the folder is one step of the file
 // system's own records (journalled on NTFS), so the name always leads to one whole file, and
 // with MOVEFILE_WRITE_THROUGH it returns once that step is on the disk. ReplaceFileA needs an
@@ -107,6 +118,16 @@ DWORD ReplaceFileWhole(const std::string& source, const std::string& target) {
     // Left by a run that was ended part way, or by nothing.
     DeleteFileA(pending.c_str());
     const DWORD error = Replace(source, target, pending);
+    if (error) DeleteFileA(pending.c_str());
+    return error;
+}
+
+DWORD ReplaceFileWholeWith(const std::string& content, const std::string& target) {
+    const std::string pending = PendingFileOf(target);
+    DeleteFileA(pending.c_str());
+    DWORD error = RefusalOf(target);
+    if (!error) error = WritePendingBytes(content, pending);
+    if (!error) error = MoveInPlace(pending, target);
     if (error) DeleteFileA(pending.c_str());
     return error;
 }

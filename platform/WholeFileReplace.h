@@ -16,4 +16,7 @@ std::string PendingFileOf(const std::string& target);
 // (\\.\NAME) is written as it stands: it has no folder to hold a file beside it.
 DWORD ReplaceFileWhole(const std::string& source, const std::string& target);
 
+// The same, with the new bytes given rather than read from a file.
+DWORD ReplaceFileWholeWith(const std::string& content, const std::string& target);
+
 }  // namespace platform

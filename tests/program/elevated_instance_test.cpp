@@ -118,7 +118,12 @@ TEST_F(ElevatedInstance, PipeOfAnotherProcessIsNotTaken) {
     ExpectNothingDone();
 }
 
+// Each file replaced whole, as the user's own copies are: what a killed run left beside the
+// target is gone, and the old file gives way to the new one.
 TEST_F(ElevatedInstance, DoesWhatTheUserInstanceAsksThenEndsWithZero) {
+    const std::string hh = std::string(kInstallation) + "\\hh";
+    testfiles::WriteFile(hh, "hh's old bytes");
+    testfiles::WriteFile(hh + ".updating", "cut short by a killed run");
     Server server;
     ASSERT_TRUE(server.pipe.Create(PipeNameOf(server.ticket)));
     server.requests = {
@@ -131,7 +136,9 @@ TEST_F(ElevatedInstance, DoesWhatTheUserInstanceAsksThenEndsWithZero) {
     EXPECT_EQ(server.replies, std::vector<std::string>(3, std::string(4, '\0')));
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(ReadFile(kMark), "the icon's bytes");
-    EXPECT_EQ(ReadFile(std::string(kInstallation) + "\\hh"), "hh's bytes");
+    EXPECT_EQ(ReadFile(hh), "hh's bytes");
+    EXPECT_FALSE(ReadFile(hh + ".updating"));
+    EXPECT_FALSE(ReadFile(std::string(kMark) + ".updating"));
     EXPECT_EQ(Recorded(), kInstallation);
 }
 

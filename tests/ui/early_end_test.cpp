@@ -6,6 +6,7 @@
 // in the root of c: starts in that root.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <regex>
@@ -276,9 +277,16 @@ TEST_P(SessionEnd, StopsTheUpdateOnlyWhenTheSessionEndsAndOnlyAfterTheRunningCop
             EXPECT_FALSE(later[0]->Opened()) << "a copy began after the end";
             EXPECT_FALSE(testfiles::ReadFile("c:\\mark.ico"));
             EXPECT_EQ(scene::RecordedInstallPath(), kEarlierRecord);
+            // The process ends a moment after the answer, here as on Windows: meanwhile the
+            // log may still take copy 1's own end and the stop before copy 2, nothing more.
             const std::vector<std::string> log = RunLogLines();
-            ASSERT_FALSE(log.empty());
-            EXPECT_EQ(log.back(), "the session is ending: the update stops");
+            const auto reason =
+                std::find(log.begin(), log.end(), "the session is ending: the update stops");
+            ASSERT_NE(reason, log.end()) << testing::PrintToString(log);
+            for (auto line = reason + 1; line != log.end(); ++line)
+                EXPECT_TRUE(line->rfind("copy 1 ", 0) == 0 ||
+                            *line == "the program is ending: stopped before copy 2")
+                    << "after the end: " << *line;
             break;
         }
         case SessionAnswer::RefusedAtOnce: {

@@ -105,13 +105,18 @@ TEST_F(LimitedToken, ShieldOnInstallOnlyWhereAPromptCanCome) {
         ASSERT_TRUE(main_);
         HWND install = Item(main_, IDC_MAIN_BITBTN1);
         ASSERT_TRUE(program_->WaitForFocus(install));
-        // Wine hands a window's drawing to the X server a little after it was painted: the
-        // caption's ink first, the shield after the button has drawn itself.
+        // Wine hands a window's drawing to the X server a little after it was painted, and in
+        // pieces: the caption's ink first, the shield after the button has drawn itself, its
+        // colours not all at once. The picture counts once it has held for 200 ms.
         const int inkBefore = run ? screen::DarkPixels(pictures[0]) : 0;
+        screen::Picture previous;
+        int unchanged = 0;
         WaitUntil(
             [&] {
                 pictures[run] = screen::CaptureArea(screen::ClientArea(install));
-                return screen::DarkPixels(pictures[run]) > inkBefore;
+                unchanged = pictures[run] == previous ? unchanged + 1 : 0;
+                previous = pictures[run];
+                return screen::DarkPixels(pictures[run]) > inkBefore && unchanged >= 10;
             },
             5000);
         screen::KeepPicture(run ? "install-limited" : "install-elevated", pictures[run]);

@@ -4,15 +4,12 @@
 
 #include <vector>
 
+#include "tests/support/AnsiText.h"
+
 namespace limitedtoken {
 namespace {
 
-std::wstring Wide(const std::string& text) {
-    std::wstring wide(text.size(), L'\0');
-    wide.resize(MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0],
-                                    static_cast<int>(wide.size())));
-    return wide;
-}
+using ansitext::Wide;
 
 HANDLE LimitedPrimaryToken() {
     HANDLE own = nullptr;

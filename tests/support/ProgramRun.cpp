@@ -6,6 +6,7 @@
 #include <set>
 
 #include "tests/support/Processes.h"
+#include "tests/support/AnsiText.h"
 
 namespace programrun {
 namespace {
@@ -78,16 +79,7 @@ std::vector<std::wstring> WindowsOf(DWORD processId) {
     return classes;
 }
 
-namespace {
-
-std::wstring Wide(const std::string& text) {
-    std::wstring wide(text.size(), L'\0');
-    wide.resize(MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0],
-                                    static_cast<int>(wide.size())));
-    return wide;
-}
-
-}  // namespace
+using ansitext::Wide;
 
 Result Run(const std::string& program, const std::string& arguments, const std::string& folder,
            DWORD timeoutMs, const std::function<void(DWORD processId)>& whileRunning) {

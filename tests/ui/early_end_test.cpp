@@ -97,6 +97,20 @@ protected:
     }
 };
 
+// The update into the pipes' folder, held in its first copy until the test releases it; the
+// later installation targets take their copies at once, so no copy fails.
+struct HeldFirstCopy {
+    HeldPipe first{"hh"};
+    std::vector<std::unique_ptr<HeldPipe>> later;
+
+    HeldFirstCopy() {
+        for (const char* name : {"h", "qq", "qmx.pif", "q", "reportd.exe"}) {
+            later.push_back(std::make_unique<HeldPipe>(name));
+            later.back()->Release();
+        }
+    }
+};
+
 // The task bar's Close and Task Manager's End Task.
 void CloseFromTheTaskBar(HWND application) { PostMessageW(application, WM_CLOSE, 0, 0); }
 
@@ -237,13 +251,9 @@ TEST_P(SessionEnd, StopsTheUpdateOnlyWhenTheSessionEndsAndOnlyAfterTheRunningCop
     ASSERT_FALSE(testfiles::ReadFile("c:\\mark.ico"));
     ASSERT_NO_FATAL_FAILURE(PrepareRunLog());
     scene::PlaceUpdateFiles(kHeldSourceSize);
-    HeldPipe first("hh");
-    // The later installation targets take their copies at once.
-    std::vector<std::unique_ptr<HeldPipe>> later;
-    for (const char* name : {"h", "qq", "qmx.pif", "q", "reportd.exe"}) {
-        later.push_back(std::make_unique<HeldPipe>(name));
-        later.back()->Release();
-    }
+    HeldFirstCopy copies;
+    HeldPipe& first = copies.first;
+    std::vector<std::unique_ptr<HeldPipe>>& later = copies.later;
     StartProgram();
     ASSERT_TRUE(main_);
     ASSERT_NO_FATAL_FAILURE(EnterFolder(kPipeFolder));
@@ -359,13 +369,8 @@ using BusyInput = EarlyEndTest;
 
 TEST_F(BusyInput, EnterTypedDuringACopyDoesNotConfirmTheCompletionDialog) {
     scene::PlaceUpdateFiles(kHeldSourceSize);
-    HeldPipe firstCopy("hh");
-    // The later installation targets take their copies at once: no copy fails.
-    std::vector<std::unique_ptr<HeldPipe>> laterCopies;
-    for (const char* name : {"h", "qq", "qmx.pif", "q", "reportd.exe"}) {
-        laterCopies.push_back(std::make_unique<HeldPipe>(name));
-        laterCopies.back()->Release();
-    }
+    HeldFirstCopy copies;
+    HeldPipe& firstCopy = copies.first;
     StartProgram();
     ASSERT_TRUE(main_);
     ASSERT_NO_FATAL_FAILURE(EnterFolder(kPipeFolder));
@@ -391,12 +396,8 @@ TEST_F(BusyInput, EnterTypedDuringACopyDoesNotDismissTheRegistryErrorBox) {
     testregistry::SetValue(HKEY_CURRENT_USER, testregistry::kShellFolders, "desktop", REG_DWORD,
                            std::string("\x01\x00\x00\x00", 4));
     scene::PlaceUpdateFiles(kHeldSourceSize);
-    HeldPipe firstCopy("hh");
-    std::vector<std::unique_ptr<HeldPipe>> laterCopies;
-    for (const char* name : {"h", "qq", "qmx.pif", "q", "reportd.exe"}) {
-        laterCopies.push_back(std::make_unique<HeldPipe>(name));
-        laterCopies.back()->Release();
-    }
+    HeldFirstCopy copies;
+    HeldPipe& firstCopy = copies.first;
     StartProgram();
     ASSERT_TRUE(main_);
     ASSERT_NO_FATAL_FAILURE(EnterFolder(kPipeFolder));

@@ -19,8 +19,11 @@ void TurnOffNoMediumBoxes();
 // has an MS-DOS date and time. No other mark of the entry matters.
 bool FileExists(const std::string& path);
 
-// The entries that match a wildcard pattern, in the order the file system reports them,
-// passing over those marked hidden, system or volume label. Closed when it goes.
+// True for an entry that a listing passes over: marked hidden, system or volume label.
+bool IsPassedOver(const WIN32_FIND_DATAA& entry);
+
+// The entries that match a wildcard pattern, in the order the file system reports them.
+// Closed when it goes.
 class FolderListing {
 public:
     explicit FolderListing(const std::string& pattern);
@@ -28,14 +31,24 @@ public:
     FolderListing(const FolderListing&) = delete;
     FolderListing& operator=(const FolderListing&) = delete;
 
-    // Moves to the next entry; false once none is left or the listing did not open.
+    // Moves to the next entry that is not passed over; false once none is left or the listing
+    // did not open.
     bool Next();
+    // Moves to the next entry, whatever its marks.
+    bool NextOfAny();
+    // True from a successful open until Close(), whatever came after.
     bool Opened() const { return handle_ != INVALID_HANDLE_VALUE; }
+    // True once the listing has given its last entry; false while it goes on, when it did not
+    // open, and when the system failed it part way (an error other than "no more files").
+    bool Ended() const { return ended_; }
     const WIN32_FIND_DATAA& Entry() const { return entry_; }
+    void Close();
 
 private:
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     bool atFirst_ = false;
+    bool stopped_ = false;
+    bool ended_ = false;
     WIN32_FIND_DATAA entry_;
 };
 

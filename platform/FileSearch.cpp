@@ -18,7 +18,13 @@ bool HasDosTime(const FILETIME& time) {
            FileTimeToSystemTime(&local, &fields) && fields.wYear >= 1980 && fields.wYear <= 2107;
 }
 
+FindNextFileFunction findNextFile = FindNextFileA;
+
 }  // namespace
+
+void SetFindNextFileForTests(FindNextFileFunction function) {
+    findNextFile = function ? function : FindNextFileA;
+}
 
 bool IsPassedOver(const WIN32_FIND_DATAA& entry) { return entry.dwFileAttributes & kPassedOver; }
 
@@ -54,7 +60,7 @@ bool FolderListing::NextOfAny() {
         atFirst_ = false;
         return true;
     }
-    if (FindNextFileA(handle_, &entry_)) return true;
+    if (findNextFile(handle_, &entry_)) return true;
     stopped_ = true;
     ended_ = GetLastError() == ERROR_NO_MORE_FILES;
     return false;

@@ -52,6 +52,12 @@ private:
     WIN32_FIND_DATAA entry_;
 };
 
+// The call that gives a listing's next entry, FindNextFileA unless a test sets another: a
+// listing that the system fails part way (a folder that goes away, a network drive that drops)
+// is not something a test can bring about on demand. nullptr sets FindNextFileA again.
+using FindNextFileFunction = BOOL(WINAPI*)(HANDLE, WIN32_FIND_DATAA*);
+void SetFindNextFileForTests(FindNextFileFunction function);
+
 // What tells two paths to the same folder apart from paths to different ones.
 struct FolderIdentity {
     DWORD volume;

@@ -310,6 +310,10 @@ struct SeedRange {
     unsigned first, last;
 };
 
+void PrintTo(const SeedRange& seeds, std::ostream* out) {
+    *out << "seeds " << seeds.first << " to " << seeds.last;
+}
+
 class SearchAgainstPlainWalk : public testing::TestWithParam<SeedRange> {};
 
 TEST_P(SearchAgainstPlainWalk, SameFolderAfterTheSameListings) {

@@ -167,9 +167,9 @@ private:
     }
 
     void Product(const std::string& folder) {
-        static const unsigned kDecoys[] = {4, 5, 7, 10};
+        static const unsigned kDecoys[] = {4, 5, 7, 10, 11, 12};
         const std::string product = Join(folder, "qmx.exe");
-        switch (decoysOnly_ ? kDecoys[Below(4)] : Below(13)) {
+        switch (decoysOnly_ ? kDecoys[Below(6)] : Below(15)) {
             case 0:
                 File(Join(folder, "QMX.EXE"));
                 break;
@@ -208,6 +208,12 @@ private:
                 break;
             case 10:
                 Line("ln -s nowhere " + Unix(product));
+                break;
+            case 11:  // names that a path would give without their ends
+                File(product + ".");
+                break;
+            case 12:
+                File(product + " ");
                 break;
             default:
                 File(product);

@@ -205,6 +205,8 @@ size_t PeakHeapOfSearch(const std::string& folder) {
 struct Tree {
     const char* name;
     const char* folder;
+    const char* target;
+    size_t entries;
     std::vector<double> search, bare;
 };
 
@@ -236,14 +238,11 @@ double TimeBareWalk(const char* folder) {
 
 int main() {
     std::printf("Generating the trees on d: ...\n");
-    Tree trees[] = {{"disk-like", "d:\\disk", {}, {}},
-                    {"10 x 4, one file each", "d:\\tree", {}, {}}};
-    size_t diskEntries = 0;
-    const double made = Time([&] { diskEntries = MakeDiskLikeTree(trees[0].folder); });
-    const size_t treeEntries = MakeTree(trees[1].folder, 10, 4);
-    std::printf(
-        "disk-like: %zu entries in %.1f s; 10 x 4, one file each: %zu entries; no qmx.exe\n",
-        diskEntries, made, treeEntries);
+    Tree trees[] = {{"disk-like", "d:\\disk", " (target: at most 0.30)", 0, {}, {}},
+                    {"10 x 4, one file each", "d:\\tree", "", 0, {}, {}}};
+    const double made = Time([&] { trees[0].entries = MakeDiskLikeTree(trees[0].folder); });
+    trees[1].entries = MakeTree(trees[1].folder, 10, 4);
+    std::printf("disk-like tree made in %.1f s; no tree holds qmx.exe\n", made);
 
     // Rounds take turns between the trees and the walks, so that a busy spell of the machine
     // falls on all of them alike.
@@ -261,20 +260,22 @@ int main() {
     for (const Tree& tree : trees) {
         const double search = Median(tree.search), bare = Median(tree.bare);
         std::printf(
-            "%-22s search median %.3f s, bare loop of the walk's calls median %.3f s, over %d "
-            "rounds: ratio %.3f (target: at most 0.30)\n",
-            tree.name, search, bare, kRounds, search / bare);
+            "%s, %zu entries: search median %.3f s, bare loop of the walk's calls median %.3f s, "
+            "over %d rounds: ratio %.3f%s\n",
+            tree.name, tree.entries, search, bare, kRounds, search / bare, tree.target);
     }
 
-    // Memory grows with depth alone: a narrower or wider tree of the same depth needs the same
-    // peak.
+    // Memory grows with depth, not width: each folder on the walk's path keeps a bounded part
+    // of its listing, so a folder ten times wider needs no more.
     MakeTree("d:\\narrow", 5, 4);
     MakeTree("d:\\deep", 2, 8);
-    MakeTree("d:\\wide", 3000, 1);
+    MakeTree("d:\\wide", 300, 1);
+    MakeTree("d:\\wider", 3000, 1);
     std::printf(
         "peak heap of the search: %zu bytes (disk-like), %zu bytes (10 x 4 tree), %zu bytes "
-        "(5 x 4), %zu bytes (3000 x 1), %zu bytes (2 x 8, twice as deep)\n",
+        "(5 x 4), %zu bytes (2 x 8, twice as deep), %zu bytes (300 x 1), %zu bytes (3000 x 1)\n",
         PeakHeapOfSearch(trees[0].folder), PeakHeapOfSearch(trees[1].folder),
-        PeakHeapOfSearch("d:\\narrow"), PeakHeapOfSearch("d:\\wide"), PeakHeapOfSearch("d:\\deep"));
+        PeakHeapOfSearch("d:\\narrow"), PeakHeapOfSearch("d:\\deep"), PeakHeapOfSearch("d:\\wide"),
+        PeakHeapOfSearch("d:\\wider"));
     return 0;
 }

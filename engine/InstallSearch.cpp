@@ -70,7 +70,9 @@ bool MayBeTheProduct(const WIN32_FIND_DATAA& entry) {
 bool NamesItselfInAPath(const char* name) {
     const size_t length = std::strlen(name);
     if (!length || name[length - 1] == '.' || name[length - 1] == ' ') return false;
-    return !std::strpbrk(name, "\\/:*?\"<>|");
+    for (const char* c = name; *c; ++c)
+        if (std::strchr("\\/:*?\"<>|", *c)) return false;
+    return true;
 }
 
 // A plain file, no link, under its own name: a path that goes into it leads nowhere, so both

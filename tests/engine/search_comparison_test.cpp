@@ -19,8 +19,7 @@ namespace {
 
 constexpr size_t kPathLimit = 259;  // of the 8-bit file functions
 
-// ---- The plain walk: every call as the walk is defined, nothing left out. ----
-
+// Wine converts years after 2107 to an MS-DOS date all the same: the range is checked too.
 bool HasDosDateAndTime(const FILETIME& time) {
     FILETIME local;
     SYSTEMTIME fields;
@@ -30,6 +29,7 @@ bool HasDosDateAndTime(const FILETIME& time) {
            FileTimeToDosDateTime(&local, &date, &clock);
 }
 
+// The plain walk's calls: each as the walk defines it, none left out.
 bool PlainFileTest(const std::string& path) {
     if (path.size() > kPathLimit) return false;
     WIN32_FIND_DATAA found;
@@ -78,8 +78,6 @@ void PlainWalk(const std::string& folder, std::vector<std::string>& walkPath, Se
     FindClose(listing);
 }
 
-// ---- Generated trees ----
-
 // A tree is made by one shell script (folders, files, dates, links, names the Windows side
 // cannot make, paths beyond the limit), then the hidden, system and read-only marks are set.
 class TreeMaker {
@@ -90,14 +88,13 @@ public:
     void Make() {
         unixBase_ = UnixPathOf(base_ + "\\");
         unixOutside_ = UnixPathOf(outside_.substr(0, 3)) + outside_.substr(3);
-        const std::string& unixOutside = unixOutside_;
-        ASSERT_FALSE(unixBase_.empty() || unixOutside.size() <= outside_.size() - 3);
-        script_ = "cd " + Quoted(unixBase_) + " && rm -rf ./* ./.[!.]* " + Quoted(unixOutside) +
-                  " && mkdir -p " + Quoted(unixOutside);
+        ASSERT_FALSE(unixBase_.empty() || unixOutside_.size() <= outside_.size() - 3);
+        script_ = "cd " + Quoted(unixBase_) + " && rm -rf ./* ./.[!.]* " + Quoted(unixOutside_) +
+                  " && mkdir -p " + Quoted(unixOutside_);
         // One tree in four holds nothing the file test accepts, only entries that come near.
         decoysOnly_ = Chance(4);
         if (!decoysOnly_) {
-            const std::string folder = Chance(2) ? unixOutside : unixOutside + "/o1/o2";
+            const std::string folder = Chance(2) ? unixOutside_ : unixOutside_ + "/o1/o2";
             Line("mkdir -p " + Quoted(folder) + " && : > " + Quoted(folder + "/qmx.exe"));
         }
         productOdds_ = 1 + Below(40);

@@ -1,6 +1,6 @@
 // Times the installation search on generated trees without the product, beside a bare loop of
-// the Win32 calls of the walk as specified on the same trees, and reports the heap the search
-// holds at its deepest.
+// the Win32 calls of the plain walk (every entry searched like a folder) on the same trees, and
+// reports the heap the search holds at its deepest.
 // The search is timed as the update runs it: on its work thread, the calling thread looking at
 // its queue meanwhile, the folders counted and the drive's line written to a run log.
 #include <windows.h>
@@ -147,7 +147,7 @@ size_t MakeDiskLikeTree(const std::string& root) {
     return entries;
 }
 
-// The calls of the walk as it is specified, with nothing around them: for each entry, the file
+// The calls of the plain walk, with nothing around them: for each entry, the file
 // test of entry + "\qmx.exe", then the listing of entry + "\*", each made only where its path
 // keeps within the limit.
 void BareWalk(char* path, size_t length) {

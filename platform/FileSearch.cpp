@@ -18,7 +18,15 @@ bool HasDosTime(const FILETIME& time) {
            FileTimeToSystemTime(&local, &fields) && fields.wYear >= 1980 && fields.wYear <= 2107;
 }
 
+FindNextFileFunction findNextFile = FindNextFileA;
+
 }  // namespace
+
+void SetFindNextFileForTests(FindNextFileFunction function) {
+    findNextFile = function ? function : FindNextFileA;
+}
+
+bool IsPassedOver(const WIN32_FIND_DATAA& entry) { return entry.dwFileAttributes & kPassedOver; }
 
 void TurnOffNoMediumBoxes() {
     SetErrorMode(SetErrorMode(SEM_FAILCRITICALERRORS) | SEM_FAILCRITICALERRORS);
@@ -39,19 +47,29 @@ FolderListing::FolderListing(const std::string& pattern) {
     atFirst_ = handle_ != INVALID_HANDLE_VALUE;
 }
 
-FolderListing::~FolderListing() {
+FolderListing::~FolderListing() { Close(); }
+
+void FolderListing::Close() {
     if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+}
+
+bool FolderListing::NextOfAny() {
+    if (handle_ == INVALID_HANDLE_VALUE || stopped_) return false;
+    if (atFirst_) {
+        atFirst_ = false;
+        return true;
+    }
+    if (findNextFile(handle_, &entry_)) return true;
+    stopped_ = true;
+    ended_ = GetLastError() == ERROR_NO_MORE_FILES;
+    return false;
 }
 
 bool FolderListing::Next() {
-    if (handle_ == INVALID_HANDLE_VALUE) return false;
-    for (;;) {
-        if (atFirst_)
-            atFirst_ = false;
-        else if (!FindNextFileA(handle_, &entry_))
-            return false;
-        if (!(entry_.dwFileAttributes & kPassedOver)) return true;
-    }
+    while (NextOfAny())
+        if (!IsPassedOver(entry_)) return true;
+    return false;
 }
 
 std::optional<FolderIdentity> IdentifyFolder(const std::string& path) {

@@ -19,8 +19,11 @@ void TurnOffNoMediumBoxes();
 // has an MS-DOS date and time. No other mark of the entry matters.
 bool FileExists(const std::string& path);
 
-// The entries that match a wildcard pattern, in the order the file system reports them,
-// passing over those marked hidden, system or volume label. Closed when it goes.
+// True for an entry that a listing passes over: marked hidden, system or volume label.
+bool IsPassedOver(const WIN32_FIND_DATAA& entry);
+
+// The entries that match a wildcard pattern, in the order the file system reports them.
+// Closed when it goes.
 class FolderListing {
 public:
     explicit FolderListing(const std::string& pattern);
@@ -28,16 +31,32 @@ public:
     FolderListing(const FolderListing&) = delete;
     FolderListing& operator=(const FolderListing&) = delete;
 
-    // Moves to the next entry; false once none is left or the listing did not open.
+    // Moves to the next entry that is not passed over; false once none is left or the listing
+    // did not open.
     bool Next();
+    // Moves to the next entry, whatever its marks.
+    bool NextOfAny();
+    // True from a successful open until Close(), whatever came after.
     bool Opened() const { return handle_ != INVALID_HANDLE_VALUE; }
+    // True once the listing has given its last entry; false while it goes on, when it did not
+    // open, and when the system failed it part way (an error other than "no more files").
+    bool Ended() const { return ended_; }
     const WIN32_FIND_DATAA& Entry() const { return entry_; }
+    void Close();
 
 private:
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     bool atFirst_ = false;
+    bool stopped_ = false;
+    bool ended_ = false;
     WIN32_FIND_DATAA entry_;
 };
+
+// The call that gives a listing's next entry, FindNextFileA unless a test sets another: a
+// listing that the system fails part way (a folder that goes away, a network drive that drops)
+// is not something a test can bring about on demand. nullptr sets FindNextFileA again.
+using FindNextFileFunction = BOOL(WINAPI*)(HANDLE, WIN32_FIND_DATAA*);
+void SetFindNextFileForTests(FindNextFileFunction function);
 
 // What tells two paths to the same folder apart from paths to different ones.
 struct FolderIdentity {

@@ -1,5 +1,6 @@
-// Times the installation search on a generated tree without the product, beside a bare loop of
-// the same Win32 calls on the same tree, and reports the heap the search holds at its deepest.
+// Times the installation search on generated trees without the product, beside a bare loop of
+// the Win32 calls of the plain walk (every entry searched like a folder) on the same trees, and
+// reports the heap the search holds at its deepest.
 // The search is timed as the update runs it: on its work thread, the calling thread looking at
 // its queue meanwhile, the folders counted and the drive's line written to a run log.
 #include <windows.h>
@@ -15,6 +16,7 @@
 #include "engine/InstallSearch.h"
 #include "engine/RunLog.h"
 #include "forms/Busy.h"
+#include "platform/FileSearch.h"
 #include "platform/WorkThread.h"
 
 namespace {
@@ -46,13 +48,15 @@ void operator delete(void* pointer, size_t) noexcept { CountedFree(pointer); }
 
 namespace {
 
+void MakeFile(const std::string& path) {
+    CloseHandle(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+}
+
 // A tree of `fanout` folders per level, `depth` levels deep, one plain file in each folder.
 size_t MakeTree(const std::string& folder, int fanout, int depth) {
     size_t entries = 0;
     CreateDirectoryA(folder.c_str(), nullptr);
-    HANDLE file = CreateFileA((folder + "\\data.txt").c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, 0, nullptr);
-    CloseHandle(file);
+    MakeFile(folder + "\\data.txt");
     ++entries;
     if (depth == 0) return entries;
     for (int i = 0; i < fanout; ++i)
@@ -60,13 +64,100 @@ size_t MakeTree(const std::string& folder, int fanout, int depth) {
     return entries;
 }
 
-// The same two probes per entry as the search, with nothing around them.
+// Numbers of a fixed sequence, so that every run builds the same tree.
+class Numbers {
+public:
+    unsigned Below(unsigned bound) {
+        state_ = state_ * 1103515245u + 12345u;
+        return (state_ >> 8) % bound;
+    }
+
+private:
+    unsigned state_ = 20240601u;
+};
+
+const char* const kFileEndings[] = {".dll", ".txt", ".dat", ".exe", ".ini", ".xml", ".mui", ".js"};
+
+// Plain files of names 5 to 20 characters long.
+size_t MakeFiles(const std::string& folder, unsigned count, Numbers& numbers) {
+    for (unsigned i = 0; i < count; ++i)
+        MakeFile(folder + "\\" + std::string(1 + numbers.Below(12), 'f') + std::to_string(i) +
+                 kFileEndings[numbers.Below(8)]);
+    return count;
+}
+
+// Ordinary folders: 2 to 12 plain files each (7 on average), fewer folders the deeper.
+size_t MakeOrdinaryFolders(const std::string& folder, int depth, Numbers& numbers) {
+    static const unsigned kMostFoldersAtDepth[] = {9, 7, 6, 5, 4, 3, 0};
+    CreateDirectoryA(folder.c_str(), nullptr);
+    size_t entries = MakeFiles(folder, 2 + numbers.Below(11), numbers);
+    const unsigned folders = numbers.Below(kMostFoldersAtDepth[depth] + 1);
+    for (unsigned i = 0; i < folders; ++i)
+        entries +=
+            1 + MakeOrdinaryFolders(folder + "\\Folder " + std::to_string(i), depth + 1, numbers);
+    return entries;
+}
+
+// A chain of folders whose last one is `length` characters long, a file or two at each level.
+size_t MakeDeepPath(std::string folder, size_t length, Numbers& numbers) {
+    CreateDirectoryA(folder.c_str(), nullptr);
+    size_t entries = 1;
+    while (folder.size() < length) {
+        const size_t room = length - folder.size() - 1;
+        const std::string name =
+            room > 40 ? "node_modules\\package-" + std::to_string(room) : std::string(room, 'p');
+        for (size_t slash = name.find('\\'); slash != std::string::npos;
+             slash = name.find('\\', slash + 1), ++entries)
+            CreateDirectoryA((folder + "\\" + name.substr(0, slash)).c_str(), nullptr);
+        folder += "\\" + name;
+        CreateDirectoryA(folder.c_str(), nullptr);
+        entries += 1 + MakeFiles(folder, 1 + numbers.Below(2), numbers);
+    }
+    return entries;
+}
+
+// Shaped like a system drive, where plain files outnumber folders several times over: ordinary
+// folders of a few files each, a wide folder of plain files and one of folders (as Windows keeps
+// its system files and its side-by-side assemblies), and package folders nested until their
+// paths come near the limit, some of them so near that a folder can be listed but not tested.
+size_t MakeDiskLikeTree(const std::string& root) {
+    Numbers numbers;
+    CreateDirectoryA(root.c_str(), nullptr);
+    size_t entries = 0;
+    for (int i = 0; i < 8; ++i)
+        entries += 1 + MakeOrdinaryFolders(root + "\\Program " + std::to_string(i), 0, numbers);
+
+    const std::string system = root + "\\System32";
+    CreateDirectoryA(system.c_str(), nullptr);
+    entries += 1 + MakeFiles(system, 3000, numbers);
+    const std::string assemblies = root + "\\WinSxS";
+    CreateDirectoryA(assemblies.c_str(), nullptr);
+    entries += 1;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string assembly =
+            assemblies + "\\x86_microsoft-windows-component-" + std::to_string(i) + "_6.1.7601";
+        CreateDirectoryA(assembly.c_str(), nullptr);
+        entries += 1 + MakeFiles(assembly, 1 + numbers.Below(4), numbers);
+    }
+    const std::string projects = root + "\\Projects";
+    CreateDirectoryA(projects.c_str(), nullptr);
+    entries += 1;
+    for (const size_t length : {230u, 249u, 251u, 252u, 254u, 257u, 259u})
+        entries += MakeDeepPath(projects + "\\app" + std::to_string(length), length, numbers);
+    return entries;
+}
+
+// The calls of the plain walk, with nothing around them: for each entry, the file
+// test of entry + "\qmx.exe", then the listing of entry + "\*", each made only where its path
+// keeps within the limit.
 void BareWalk(char* path, size_t length) {
     WIN32_FIND_DATAA found;
-    std::memcpy(path + length, "\\qmx.exe", 9);
-    HANDLE probe = FindFirstFileA(path, &found);
-    if (probe != INVALID_HANDLE_VALUE) FindClose(probe);
-
+    if (length + 8 <= platform::kMaxAnsiPathLength) {
+        std::memcpy(path + length, "\\qmx.exe", 9);
+        HANDLE probe = FindFirstFileA(path, &found);
+        if (probe != INVALID_HANDLE_VALUE) FindClose(probe);
+    }
+    if (length + 2 > platform::kMaxAnsiPathLength) return;
     std::memcpy(path + length, "\\*", 3);
     HANDLE listing = FindFirstFileA(path, &found);
     if (listing == INVALID_HANDLE_VALUE) return;
@@ -75,7 +166,6 @@ void BareWalk(char* path, size_t length) {
             continue;
         if (!std::strcmp(found.cFileName, ".") || !std::strcmp(found.cFileName, "..")) continue;
         const size_t name = std::strlen(found.cFileName);
-        if (length + 1 + name + 9 > MAX_PATH) continue;
         path[length] = '\\';
         std::memcpy(path + length + 1, found.cFileName, name + 1);
         BareWalk(path, length + 1 + name);
@@ -112,53 +202,80 @@ size_t PeakHeapOfSearch(const std::string& folder) {
     return peakBytes;
 }
 
+struct Tree {
+    const char* name;
+    const char* folder;
+    const char* target;
+    size_t entries;
+    std::vector<double> search, bare;
+};
+
+// The search as the update runs it: on its work thread, this one looking at its queue.
+double TimeSearch(const char* folder, RunLog& log) {
+    return Time([&] {
+        platform::RunOnWorkThread(
+            [&] {
+                SearchResult result;
+                unsigned walked = 0;
+                const DWORD start = GetTickCount();
+                SearchFolder(folder, result, walked);
+                log.Line({"searched ", folder, " in ", std::to_string(GetTickCount() - start),
+                          " ms, ", std::to_string(walked), " folders walked"});
+            },
+            [] { platform::LookAtQueueWhileBusy(); });
+    });
+}
+
+double TimeBareWalk(const char* folder) {
+    return Time([&] {
+        char path[2 * MAX_PATH + 16];
+        std::strcpy(path, folder);
+        BareWalk(path, std::strlen(path));
+    });
+}
+
 }  // namespace
 
 int main() {
-    const char kTree[] = "d:\\tree";
-    std::printf("Generating the tree on d: ...\n");
-    const size_t entries = MakeTree(kTree, 10, 4);
-    std::printf("tree: %zu entries, depth 4, no qmx.exe\n", entries);
+    std::printf("Generating the trees on d: ...\n");
+    Tree trees[] = {{"disk-like", "d:\\disk", " (target: at most 0.30)", 0, {}, {}},
+                    {"10 x 4, one file each", "d:\\tree", "", 0, {}, {}}};
+    const double made = Time([&] { trees[0].entries = MakeDiskLikeTree(trees[0].folder); });
+    trees[1].entries = MakeTree(trees[1].folder, 10, 4);
+    std::printf("disk-like tree made in %.1f s; no tree holds qmx.exe\n", made);
 
-    const int kRounds = 7;
-    std::vector<double> search, bare;
+    // Rounds take turns between the trees and the walks, so that a busy spell of the machine
+    // falls on all of them alike.
+    const int kRounds = 3;
     RunLog log("d:\\bench.log");
     for (int round = 0; round < kRounds + 1; ++round) {
-        const double s = Time([&] {
-            platform::RunOnWorkThread(
-                [&] {
-                    SearchResult result;
-                    unsigned walked = 0;
-                    const DWORD start = GetTickCount();
-                    SearchFolder(kTree, result, walked);
-                    log.Line({"searched d: in ", std::to_string(GetTickCount() - start), " ms, ",
-                              std::to_string(walked), " folders walked"});
-                },
-                [] { platform::LookAtQueueWhileBusy(); });
-        });
-        const double b = Time([&] {
-            char path[MAX_PATH + 16];
-            std::strcpy(path, kTree);
-            BareWalk(path, std::strlen(path));
-        });
-        if (round == 0) continue;  // warms the caches for both
-        search.push_back(s);
-        bare.push_back(b);
+        for (Tree& tree : trees) {
+            const double s = TimeSearch(tree.folder, log);
+            const double b = TimeBareWalk(tree.folder);
+            if (round == 0) continue;  // warms the caches for both
+            tree.search.push_back(s);
+            tree.bare.push_back(b);
+        }
     }
-    const double searchMedian = Median(search), bareMedian = Median(bare);
-    std::printf("search:    median %.3f s over %d rounds (best %.3f s)\n", searchMedian, kRounds,
-                *std::min_element(search.begin(), search.end()));
-    std::printf("bare loop: median %.3f s over %d rounds (best %.3f s)\n", bareMedian, kRounds,
-                *std::min_element(bare.begin(), bare.end()));
-    std::printf("ratio search / bare loop: %.3f (target: within 1.05)\n",
-                searchMedian / bareMedian);
+    for (const Tree& tree : trees) {
+        const double search = Median(tree.search), bare = Median(tree.bare);
+        std::printf(
+            "%s, %zu entries: search median %.3f s, bare loop of the walk's calls median %.3f s, "
+            "over %d rounds: ratio %.3f%s\n",
+            tree.name, tree.entries, search, bare, kRounds, search / bare, tree.target);
+    }
 
-    // Memory grows with depth alone: a narrower tree of the same depth needs the same peak.
+    // Memory grows with depth, not width: each folder on the walk's path keeps a bounded part
+    // of its listing, so a folder ten times wider needs no more.
     MakeTree("d:\\narrow", 5, 4);
     MakeTree("d:\\deep", 2, 8);
+    MakeTree("d:\\wide", 300, 1);
+    MakeTree("d:\\wider", 3000, 1);
     std::printf(
-        "peak heap of the search: %zu bytes (10 x 4 tree), %zu bytes (5 x 4), %zu bytes "
-        "(2 x 8, twice as deep)\n",
-        PeakHeapOfSearch(kTree), PeakHeapOfSearch("d:\\narrow"), PeakHeapOfSearch("d:\\deep"));
+        "peak heap of the search: %zu bytes (disk-like), %zu bytes (10 x 4 tree), %zu bytes "
+        "(5 x 4), %zu bytes (2 x 8, twice as deep), %zu bytes (300 x 1), %zu bytes (3000 x 1)\n",
+        PeakHeapOfSearch(trees[0].folder), PeakHeapOfSearch(trees[1].folder),
+        PeakHeapOfSearch("d:\\narrow"), PeakHeapOfSearch("d:\\deep"), PeakHeapOfSearch("d:\\wide"),
+        PeakHeapOfSearch("d:\\wider"));
     return 0;
 }

@@ -8,10 +8,15 @@
 #    runs; what the work thread runs (the search, the copies, the run log's lines) has none.
 #  - No run-time type information: nothing asks an object's type. The types that exceptions
 #    are thrown and caught as still get theirs.
+#  - No copies of a function made private to one object: with the library's templates
+#    instantiated in each object, -Os would otherwise give every object its own clone of the
+#    string's members (a narrowed-parameter clone, a joint body of a constructor's or
+#    destructor's variants), which the linker cannot fold, each with its unwind table.
 function(compile_for_size target)
     target_compile_options(${target} PRIVATE
         -Os -ffunction-sections -fdata-sections
         $<$<COMPILE_LANGUAGE:CXX>:-fno-threadsafe-statics>
         $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>
+        -fno-ipa-sra $<$<COMPILE_LANGUAGE:CXX>:-fno-declone-ctor-dtor>
         $<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/LocalTemplates.h>)
 endfunction()

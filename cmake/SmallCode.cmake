@@ -12,11 +12,13 @@
 #    instantiated in each object, -Os would otherwise give every object its own clone of the
 #    string's members (a narrowed-parameter clone, a joint body of a constructor's or
 #    destructor's variants), which the linker cannot fold, each with its unwind table.
+#  - Only small functions inlined (-finline-limit=20 in place of -Os's larger bound): a larger
+#    one copied into each caller costs more than its one body and its unwind table.
 function(compile_for_size target)
     target_compile_options(${target} PRIVATE
         -Os -ffunction-sections -fdata-sections
         $<$<COMPILE_LANGUAGE:CXX>:-fno-threadsafe-statics>
         $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>
-        -fno-ipa-sra $<$<COMPILE_LANGUAGE:CXX>:-fno-declone-ctor-dtor>
+        -fno-ipa-sra $<$<COMPILE_LANGUAGE:CXX>:-fno-declone-ctor-dtor> -finline-limit=20
         $<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/LocalTemplates.h>)
 endfunction()

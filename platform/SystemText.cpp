@@ -3,9 +3,8 @@
 #include <windows.h>
 
 namespace platform {
-namespace {
 
-std::wstring Wide(UINT codePage, std::string_view text) {
+std::wstring FromCodePage(unsigned codePage, std::string_view text) {
     if (text.empty()) return std::wstring();
     const int size = static_cast<int>(text.size());
     const int length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
@@ -14,11 +13,9 @@ std::wstring Wide(UINT codePage, std::string_view text) {
     return wide;
 }
 
-}  // namespace
+std::wstring FromSystemCodePage(std::string_view text) { return FromCodePage(CP_ACP, text); }
 
-std::wstring FromSystemCodePage(std::string_view text) { return Wide(CP_ACP, text); }
-
-std::wstring FromUtf8(std::string_view text) { return Wide(CP_UTF8, text); }
+std::wstring FromUtf8(std::string_view text) { return FromCodePage(CP_UTF8, text); }
 
 std::string Utf8(std::wstring_view text) {
     if (text.empty()) return std::string();

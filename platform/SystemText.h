@@ -9,6 +9,7 @@ namespace platform {
 // texts are Windows-1255 everywhere.
 
 std::wstring FromSystemCodePage(std::string_view text);
+std::wstring FromCodePage(unsigned codePage, std::string_view text);
 
 // The text in the system's code page. A character the code page has none for is given as '?',
 // never as a near match, and lost, when given, is then set.

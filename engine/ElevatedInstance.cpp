@@ -7,6 +7,7 @@
 #include "engine/InstallPath.h"
 #include "engine/Unattended.h"
 #include "engine/Update.h"
+#include "platform/JoinedText.h"
 #include "platform/MessagePipe.h"
 #include "platform/Registry.h"
 #include "platform/WholeFileReplace.h"
@@ -37,7 +38,7 @@ bool StartsWithOption(const std::string& argument) {
 std::string TargetOf(const Request& request) {
     const CopyStep& step = kCopyPlan[request.step];
     if (step.folder == TargetFolder::Fixed) return step.target;
-    return request.folder + "\\" + step.target;
+    return platform::Joined({request.folder, "\\", step.target});
 }
 
 // The reply to a request the instance may take; nullopt for one it must not.

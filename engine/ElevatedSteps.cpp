@@ -4,6 +4,7 @@
 
 #include "engine/CopyPlan.h"
 #include "engine/Update.h"
+#include "platform/JoinedText.h"
 #include "platform/Registry.h"
 #include "platform/SystemDllsOnDemand.h"
 
@@ -92,10 +93,10 @@ ElevatedSteps::~ElevatedSteps() { Stop(); }
 DWORD ElevatedSteps::PlaceProgramCopy(const Ticket& ticket) {
     std::string program;
     if (const DWORD error = ReadWholeFile(ThisProgram(), program)) return error;
-    const std::string folder = TempFolder() + PipeNameOf(ticket);
+    const std::string folder = platform::Joined({TempFolder(), PipeNameOf(ticket)});
     if (!CreateDirectoryA(folder.c_str(), nullptr)) return GetLastError();
     copyFolder_ = folder;
-    const std::string file = folder + "\\update.exe";
+    const std::string file = platform::Joined({folder, "\\update.exe"});
     if (const DWORD error = WriteNewFile(file, program)) return error;
     copyFile_ = file;
     programCopy_ = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -111,7 +112,9 @@ DWORD ElevatedSteps::Start(HWND owner) {
     Stop();
     const Ticket ticket = NewTicket();
     DWORD error = pipe_.Create(PipeNameOf(ticket)) ? PlaceProgramCopy(ticket) : GetLastError();
-    if (!error) error = StartElevated(owner, copyFile_, kElevatedOption + ticket.text, process_);
+    if (!error)
+        error = StartElevated(owner, copyFile_, platform::Joined({kElevatedOption, ticket.text}),
+                              process_);
     if (!error && !pipe_.AwaitClient(process_)) error = ERROR_PIPE_NOT_CONNECTED;
     declined_ = error == ERROR_CANCELLED;
     startError_ = error;

@@ -5,6 +5,7 @@
 #include "engine/CopyPlan.h"
 #include "engine/InstallSearch.h"
 #include "platform/FileSearch.h"
+#include "platform/JoinedText.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ Ticket NewTicket() {
     RtlGenRandom(random, sizeof random);
     Ticket ticket;
     ticket.processId = GetCurrentProcessId();
-    ticket.text = std::to_string(ticket.processId) + "-";
+    ticket.text = platform::Joined({std::to_string(ticket.processId), "-"});
     for (unsigned char byte : random) {
         ticket.text += kHexDigits[byte >> 4];
         ticket.text += kHexDigits[byte & 15];
@@ -65,14 +66,16 @@ std::optional<Ticket> ParseTicket(const std::string& text) {
     return Ticket{static_cast<DWORD>(processId), text};
 }
 
-std::string PipeNameOf(const Ticket& ticket) { return "skorel-update-" + ticket.text; }
+std::string PipeNameOf(const Ticket& ticket) {
+    return platform::Joined({"skorel-update-", ticket.text});
+}
 
 std::string EncodeRequest(const Request& request) {
     std::string message;
     message += static_cast<char>(request.kind);
     message += static_cast<char>(request.step);
     PutNumber(message, static_cast<DWORD>(request.folder.size()));
-    return message + request.folder + request.content;
+    return platform::Joined({message, request.folder, request.content});
 }
 
 std::optional<Request> DecodeRequest(const std::string& message) {
@@ -97,7 +100,7 @@ std::optional<Request> DecodeRequest(const std::string& message) {
 std::string EncodeReply(const Reply& reply) {
     std::string message;
     PutNumber(message, reply.error);
-    return message + reply.text;
+    return platform::Joined({message, reply.text});
 }
 
 std::optional<Reply> DecodeReply(const std::string& message) {
@@ -111,7 +114,8 @@ bool ElevatedInstanceMayCopy(int step, const std::string& folder) {
         case TargetFolder::Fixed:
             return folder.empty();
         case TargetFolder::Installation:
-            return IsPlainPath(folder) && platform::FileExists(folder + "\\" + kProductProgram);
+            return IsPlainPath(folder) &&
+                   platform::FileExists(platform::Joined({folder, "\\", kProductProgram}));
         case TargetFolder::Desktop:
             break;
     }

@@ -38,7 +38,8 @@ std::wstring WideOf(const LogText& piece) {
 std::string DefaultRunLogPath() {
     char folder[MAX_PATH + 1] = "";
     const DWORD length = GetTempPathA(sizeof folder, folder);
-    return std::string(folder, length > MAX_PATH ? 0 : length) + "update.log";
+    return platform::Joined(
+        {std::string_view(folder, length > MAX_PATH ? 0 : length), "update.log"});
 }
 
 std::string RunLogPath = DefaultRunLogPath();

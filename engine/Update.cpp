@@ -122,7 +122,7 @@ std::optional<std::string> TargetOf(const CopyStep& step, RunLog& log,
 
 // A bare "x:" names the drive's current folder, not its root.
 std::string WorkingFolderOf(const std::string& folder) {
-    if (folder.size() == 2 && folder[1] == ':') return folder + "\\";
+    if (folder.size() == 2 && folder[1] == ':') return Joined({folder, "\\"});
     return folder;
 }
 

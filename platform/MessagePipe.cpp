@@ -1,5 +1,7 @@
 #include "platform/MessagePipe.h"
 
+#include "platform/JoinedText.h"
+
 namespace platform {
 namespace {
 
@@ -20,7 +22,7 @@ bool PeerIs(HANDLE pipe, const char* query, DWORD processId) {
 
 }  // namespace
 
-std::string PipePath(const std::string& name) { return "\\\\.\\pipe\\" + name; }
+std::string PipePath(const std::string& name) { return Joined({"\\\\.\\pipe\\", name}); }
 
 MessagePipe::~MessagePipe() { Close(); }
 

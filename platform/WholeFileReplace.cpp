@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/JoinedText.h"
+
 namespace platform {
 namespace {
 
@@ -110,7 +112,7 @@ DWORD Replace(const std::string& source, const std::string& target, const std::s
 
 }  // namespace
 
-std::string PendingFileOf(const std::string& target) { return target + ".updating"; }
+std::string PendingFileOf(const std::string& target) { return Joined({target, ".updating"}); }
 
 DWORD ReplaceFileWhole(const std::string& source, const std::string& target) {
     if (IsDevice(target)) return Replace(source, target, std::string());

@@ -30,7 +30,7 @@ std::wstring WideOf(const LogText& piece) {
     const std::string text(piece.text);
     std::wstring wide = piece.source == LogText::Source::System ? platform::FromSystemCodePage(text)
                                                                 : platform::FromWindows1255(text);
-    return piece.quoted ? L"\"" + wide + L"\"" : wide;
+    return piece.quoted ? platform::Joined({L"\"", wide, L"\""}) : wide;
 }
 
 }  // namespace

@@ -1,14 +1,24 @@
 #include "platform/JoinedText.h"
 
 namespace platform {
+namespace {
 
-std::string Joined(std::initializer_list<std::string_view> pieces) {
+template <typename Char>
+std::basic_string<Char> JoinedPieces(std::initializer_list<std::basic_string_view<Char>> pieces) {
     std::size_t length = 0;
-    for (const std::string_view piece : pieces) length += piece.size();
-    std::string text;
+    for (const std::basic_string_view<Char> piece : pieces) length += piece.size();
+    std::basic_string<Char> text;
     text.reserve(length);
-    for (const std::string_view piece : pieces) text.append(piece.data(), piece.size());
+    for (const std::basic_string_view<Char> piece : pieces) text.append(piece.data(), piece.size());
     return text;
+}
+
+}  // namespace
+
+std::string Joined(std::initializer_list<std::string_view> pieces) { return JoinedPieces(pieces); }
+
+std::wstring Joined(std::initializer_list<std::wstring_view> pieces) {
+    return JoinedPieces(pieces);
 }
 
 }  // namespace platform

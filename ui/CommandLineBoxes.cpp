@@ -46,10 +46,10 @@ void ShowCommandLineHelp() {
 
 // The argument at fault is the user's, in the system's code page.
 void TellBadCommandLine(const CommandLine& options) {
-    ShowBox(platform::FromWindows1255(platform::Joined({kBadCommandLine, "\n"})) +
-                platform::FromSystemCodePage(options.offending) +
-                platform::FromWindows1255(
-                    platform::Joined({"\n\n", TextOf(options.problem), "\n", kSeeHelp})),
+    ShowBox(platform::Joined({platform::FromWindows1255(platform::Joined({kBadCommandLine, "\n"})),
+                              platform::FromSystemCodePage(options.offending),
+                              platform::FromWindows1255(platform::Joined(
+                                  {"\n\n", TextOf(options.problem), "\n", kSeeHelp}))}),
             MB_ICONERROR);
 }
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "forms/HebrewBox.h"
+#include "platform/JoinedText.h"
 #include "platform/SystemError.h"
 #include "platform/SystemText.h"
 #include "platform/Text1255.h"
@@ -67,8 +68,8 @@ std::wstring LaunchReason(int code) {
 // The headline, the path on a line of its own, and the reason after an empty line. The path
 // is the system's, in its code page.
 std::wstring BoxText(const char* headline, const std::string& path, const std::wstring& reason) {
-    return platform::FromWindows1255(headline) + L"\n" + platform::FromSystemCodePage(path) +
-           L"\n\n" + reason;
+    return platform::Joined({platform::FromWindows1255(headline), L"\n",
+                             platform::FromSystemCodePage(path), L"\n\n", reason});
 }
 
 }  // namespace

@@ -27,9 +27,9 @@ HANDLE MadeLog(const std::string& path) {
 }
 
 std::wstring WideOf(const LogText& piece) {
-    const std::string text(piece.text);
-    std::wstring wide = piece.source == LogText::Source::System ? platform::FromSystemCodePage(text)
-                                                                : platform::FromWindows1255(text);
+    const bool system = piece.source == LogText::Source::System;
+    std::wstring wide =
+        platform::FromCodePage(system ? CP_ACP : platform::kWindows1255, piece.text);
     return piece.quoted ? platform::Joined({L"\"", wide, L"\""}) : wide;
 }
 

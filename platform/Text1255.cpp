@@ -4,12 +4,6 @@
 
 namespace platform {
 
-namespace {
-constexpr unsigned kHebrewCodePage = 1255;
-}
-
-std::wstring FromWindows1255(const std::string& text) {
-    return FromCodePage(kHebrewCodePage, text);
-}
+std::wstring FromWindows1255(const std::string& text) { return FromCodePage(kWindows1255, text); }
 
 }  // namespace platform

@@ -47,9 +47,7 @@ const char* ReasonFor(const Reason (&reasons)[N], DWORD code) {
 
 // Through std::to_string: std::to_wstring brings the library's whole wide printf with it.
 std::wstring ErrorNumber(DWORD code) {
-    const std::string digits = std::to_string(code);
-    return platform::FromWindows1255(kErrorNumber) + std::wstring(digits.begin(), digits.end()) +
-           L".";
+    return platform::FromWindows1255(platform::Joined({kErrorNumber, std::to_string(code), "."}));
 }
 
 std::wstring CopyReason(DWORD error) {

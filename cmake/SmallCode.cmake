@@ -1,5 +1,8 @@
 # Compiler settings for the code that goes into the shipped program, which is to stay small.
 #  - Optimised for size, one section a function, so the linker can drop what nothing calls.
+#    Not one section a variable: on Windows a variable of its own section is written out in
+#    the file's data even where it starts as zeros, which in the object's common section
+#    (.bss) take no room in the file; the variables a function drops are few and small.
 #  - The library's templates (std::string above all) instantiated in our own objects, only the
 #    members we use: by default every call goes to the library's ready-made instantiation,
 #    whose object file comes in whole, tens of KB with its unwind tables (see the header).
@@ -16,7 +19,7 @@
 #    one copied into each caller costs more than its one body and its unwind table.
 function(compile_for_size target)
     target_compile_options(${target} PRIVATE
-        -Os -ffunction-sections -fdata-sections
+        -Os -ffunction-sections
         $<$<COMPILE_LANGUAGE:CXX>:-fno-threadsafe-statics>
         $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>
         -fno-ipa-sra $<$<COMPILE_LANGUAGE:CXX>:-fno-declone-ctor-dtor> -finline-limit=20

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/LimitedToken.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -108,6 +109,16 @@ bool RunningUpdate::WaitForFocus(HWND control, DWORD timeoutMs) const {
 }
 
 HWND RunningUpdate::Focus() const { return State().focus; }
+
+std::string RunningUpdate::Describe() const {
+    DWORD code = 0;
+    if (!process_.hProcess || !GetExitCodeProcess(process_.hProcess, &code)) return "not started";
+    const std::string state = code == STILL_ACTIVE
+                                  ? "the program runs"
+                                  : "the program ended with exit code " + std::to_string(code);
+    return state +
+           ", its windows: " + testing::PrintToString(programrun::WindowsOf(process_.dwProcessId));
+}
 
 bool RunningUpdate::WaitForExit(DWORD timeoutMs) const {
     return process_.hProcess && WaitForSingleObject(process_.hProcess, timeoutMs) == WAIT_OBJECT_0;

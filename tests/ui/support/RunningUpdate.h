@@ -30,6 +30,9 @@ public:
     HWND Focus() const;
 
     bool WaitForExit(DWORD timeoutMs = 10000) const;
+    // Whether the program still runs, or how it ended, and its top-level windows: for a
+    // failure's message.
+    std::string Describe() const;
     // Ends the process at once, from outside, as Windows does once the session has ended.
     void EndNow();
 

@@ -30,7 +30,8 @@ void WindowTest::StartProgram(RunningUpdate::Token token) {
 
 HWND WindowTest::ActiveWindowOfClass(const wchar_t* className) {
     HWND window = program_->WaitForShown(className);
-    EXPECT_TRUE(window) << "no window of class " << testing::PrintToString(className);
+    EXPECT_TRUE(window) << "no window of class " << testing::PrintToString(className) << "; "
+                        << program_->Describe();
     if (!window) return nullptr;
     EXPECT_TRUE(program_->WaitForActive(window))
         << testing::PrintToString(className) << " shown but not active";

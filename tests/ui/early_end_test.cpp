@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -365,21 +366,29 @@ INSTANTIATE_TEST_SUITE_P(Entries, NoFolderGiven, testing::ValuesIn(kBlankEntries
                              return std::string(info.param.name);
                          });
 
-using BusyInput = EarlyEndTest;
+class BusyInput : public EarlyEndTest {
+protected:
+    // The user presses Enter on whichever of the program's windows is in front while copy 1
+    // is held; then the copy goes on.
+    void PressEnterDuringTheFirstCopy() {
+        scene::PlaceUpdateFiles(kHeldSourceSize);
+        copies_.emplace();
+        StartProgram();
+        ASSERT_TRUE(main_);
+        ASSERT_NO_FATAL_FAILURE(EnterFolder(kPipeFolder));
+        ASSERT_TRUE(WaitUntil([&] { return copies_->first.Opened(); }, 15000))
+            << "copy 1 never began";
+        keyboard::Press(GetForegroundWindow(), "Return");
+        Sleep(300);
+        copies_->first.Release();
+    }
+
+private:
+    std::optional<HeldFirstCopy> copies_;
+};
 
 TEST_F(BusyInput, EnterTypedDuringACopyDoesNotConfirmTheCompletionDialog) {
-    scene::PlaceUpdateFiles(kHeldSourceSize);
-    HeldFirstCopy copies;
-    HeldPipe& firstCopy = copies.first;
-    StartProgram();
-    ASSERT_TRUE(main_);
-    ASSERT_NO_FATAL_FAILURE(EnterFolder(kPipeFolder));
-    ASSERT_TRUE(WaitUntil([&] { return firstCopy.Opened(); }, 15000)) << "copy 1 never began";
-
-    // The user presses Enter on whichever of the program's windows is in front.
-    keyboard::Press(GetForegroundWindow(), "Return");
-    Sleep(300);
-    firstCopy.Release();
+    ASSERT_NO_FATAL_FAILURE(PressEnterDuringTheFirstCopy());
 
     HWND dialog = ActiveWindowOfClass(kCompletionClass);
     ASSERT_TRUE(dialog);
@@ -395,17 +404,7 @@ TEST_F(BusyInput, EnterTypedDuringACopyDoesNotConfirmTheCompletionDialog) {
 TEST_F(BusyInput, EnterTypedDuringACopyDoesNotDismissTheRegistryErrorBox) {
     testregistry::SetValue(HKEY_CURRENT_USER, testregistry::kShellFolders, "desktop", REG_DWORD,
                            std::string("\x01\x00\x00\x00", 4));
-    scene::PlaceUpdateFiles(kHeldSourceSize);
-    HeldFirstCopy copies;
-    HeldPipe& firstCopy = copies.first;
-    StartProgram();
-    ASSERT_TRUE(main_);
-    ASSERT_NO_FATAL_FAILURE(EnterFolder(kPipeFolder));
-    ASSERT_TRUE(WaitUntil([&] { return firstCopy.Opened(); }, 15000)) << "copy 1 never began";
-
-    keyboard::Press(GetForegroundWindow(), "Return");
-    Sleep(300);
-    firstCopy.Release();
+    ASSERT_NO_FATAL_FAILURE(PressEnterDuringTheFirstCopy());
 
     HWND box = ActiveWindowOfClass(kMessageBoxClass);
     scene::SetDesktopFolder();

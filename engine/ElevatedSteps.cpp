@@ -7,6 +7,7 @@
 #include "platform/JoinedText.h"
 #include "platform/Registry.h"
 #include "platform/SystemDllsOnDemand.h"
+#include "platform/ProcessFolders.h"
 
 namespace {
 
@@ -44,29 +45,11 @@ DWORD WriteNewFile(const std::string& path, const std::string& content) {
     return error;
 }
 
-std::string ThisProgram() {
-    char path[MAX_PATH + 1] = "";
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return std::string(path, length);
-}
-
-std::string TempFolder() {
-    char path[MAX_PATH + 1] = "";
-    const DWORD length = GetTempPathA(sizeof path, path);
-    return std::string(path, length > MAX_PATH ? 0 : length);
-}
-
-std::string SystemFolder() {
-    char path[MAX_PATH + 1] = "";
-    const UINT length = GetSystemDirectoryA(path, sizeof path);
-    return std::string(path, length > MAX_PATH ? 0 : length);
-}
-
 // ShellExecuteEx may hand the start to the shell's COM objects.
 DWORD StartElevated(HWND owner, const std::string& program, const std::string& parameters,
                     HANDLE& process) {
     const bool com = SUCCEEDED(platform::CallCoInitialize());
-    const std::string folder = SystemFolder();
+    const std::string folder = platform::SystemFolder();
     SHELLEXECUTEINFOA info = {};
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
@@ -92,8 +75,8 @@ ElevatedSteps::~ElevatedSteps() { Stop(); }
 // the check and the instance's end, and a change made before the hold is seen.
 DWORD ElevatedSteps::PlaceProgramCopy(const Ticket& ticket) {
     std::string program;
-    if (const DWORD error = ReadWholeFile(ThisProgram(), program)) return error;
-    const std::string folder = platform::Joined({TempFolder(), PipeNameOf(ticket)});
+    if (const DWORD error = ReadWholeFile(platform::ProgramFile(), program)) return error;
+    const std::string folder = platform::Joined({platform::TempFolder(), PipeNameOf(ticket)});
     if (!CreateDirectoryA(folder.c_str(), nullptr)) return GetLastError();
     copyFolder_ = folder;
     const std::string file = platform::Joined({folder, "\\update.exe"});

@@ -4,6 +4,7 @@
 #include "platform/SystemError.h"
 #include "platform/SystemText.h"
 #include "platform/Text1255.h"
+#include "platform/ProcessFolders.h"
 
 namespace {
 
@@ -35,12 +36,7 @@ std::wstring WideOf(const LogText& piece) {
 
 }  // namespace
 
-std::string DefaultRunLogPath() {
-    char folder[MAX_PATH + 1] = "";
-    const DWORD length = GetTempPathA(sizeof folder, folder);
-    return platform::Joined(
-        {std::string_view(folder, length > MAX_PATH ? 0 : length), "update.log"});
-}
+std::string DefaultRunLogPath() { return platform::Joined({platform::TempFolder(), "update.log"}); }
 
 std::string RunLogPath = DefaultRunLogPath();
 

@@ -4,6 +4,7 @@
 
 #include "engine/RunLog.h"
 #include "platform/Registry.h"
+#include "platform/ProcessFolders.h"
 
 namespace {
 
@@ -60,9 +61,7 @@ CopyAnswer SilentInteraction::CopyFailed(const CopyFailure& failure) {
 }
 
 std::string ProgramFolder() {
-    char path[MAX_PATH + 1] = "";
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    const std::string program(path, length);
+    const std::string program = platform::ProgramFile();
     const size_t slash = program.find_last_of('\\');
     return slash == std::string::npos ? std::string() : program.substr(0, slash);
 }

@@ -19,6 +19,7 @@
 #include "platform/SystemError.h"
 #include "platform/WholeFileReplace.h"
 #include "platform/WorkThread.h"
+#include "platform/ProcessFolders.h"
 
 using platform::Joined;
 
@@ -43,12 +44,6 @@ std::string InInstallation(const char* name) { return Joined({InstallPath, "\\",
 
 std::string Number(unsigned long value) { return std::to_string(value); }
 
-std::string ModuleFile() {
-    char path[MAX_PATH + 1] = "";
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return std::string(path, length);
-}
-
 std::string CurrentFolder() {
     char path[MAX_PATH + 1] = "";
     const DWORD length = GetCurrentDirectoryA(sizeof path, path);
@@ -64,7 +59,7 @@ std::string DateAndTime() {
 }
 
 void LogStart(RunLog& log) {
-    const std::string program = ModuleFile();
+    const std::string program = platform::ProgramFile();
     log.Line({"update run ", DateAndTime()});
     log.Line({"program ", QuotedPath(program)});
     log.Line({"program folder ", QuotedPath(program.substr(0, program.find_last_of('\\')))});

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "engine/InstallPath.h"
 #include "platform/SystemText.h"
 
 namespace {
@@ -146,6 +147,8 @@ CommandLine ParseCommandLine(const std::string& line) {
             options.folder = FolderOf(line.substr(at));
             if (IsBlankText(*options.folder))
                 NoteProblem(options, CommandLineProblem::EmptyFolder, line.substr(at));
+            else if (IsDevicePath(*options.folder))
+                NoteProblem(options, CommandLineProblem::DeviceFolder, line.substr(at));
             break;
         }
         const std::string argument = NextArgument(line, at);

@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "engine/CopyPlan.h"
-#include "engine/HandOver.h"
+#include "engine/ElevatedRules.h"
 #include "engine/InstallPath.h"
 #include "engine/InstallSearch.h"
 #include "engine/LauncherFolder.h"
@@ -160,24 +160,21 @@ void StartElevatedInstance(UpdateInteraction& ui, RunLog& log, MachineWideSteps&
              platform::SystemErrorText(error));
 }
 
-// c:\mark.ico goes to the elevated instance, and so does a copy into the installation folder
-// that the user may not make, when that folder holds the product.
+// A copy that the user may not make goes to the elevated instance: c:\mark.ico, or a file of
+// the installation folder when that folder holds the product. The user's own process tries
+// each first, so the elevated instance writes only where the user cannot.
 DWORD CopyByWhoMay(UpdateInteraction& ui, RunLog& log, const UpdateRequest& request,
                    const CopyStep& step, int number, const std::string& source,
                    const std::string& target, const char*& by) {
     MachineWideSteps* machine = request.machineWide;
-    const auto elevatedCopy = [&] {
-        by = kByElevatedInstance;
-        return OnWorkThread(ui, [&] { return machine->Copy(number - 1, InstallPath, source); });
-    };
-    if (machine && step.folder == TargetFolder::Fixed) return elevatedCopy();
     by = machine ? kByUsersInstance : "";
     const DWORD error = Copy(ui, source, target);
-    if (!machine || error != ERROR_ACCESS_DENIED ||
-        !ElevatedInstanceMayCopy(number - 1, InstallPath))
+    const std::string folder = step.folder == TargetFolder::Installation ? InstallPath : "";
+    if (!machine || error != ERROR_ACCESS_DENIED || !ElevatedInstanceMayCopy(number - 1, folder))
         return error;
     log.Line({"copy ", Number(number), by, ": ", ErrorCode(error), "(access denied): handed over"});
-    return elevatedCopy();
+    by = kByElevatedInstance;
+    return OnWorkThread(ui, [&] { return machine->Copy(number - 1, InstallPath, source); });
 }
 
 std::string SourceOf(const CopyStep& step, const UpdateRequest& request) {
@@ -346,6 +343,12 @@ std::optional<UpdateResult> TakeInstallation(UpdateInteraction& ui, RunLog& log,
         log.Line({"no folder given: nothing changed"});
         ui.CloseStatus();
         ui.ReportNoFolderGiven();
+        return UpdateResult{UpdateEnd::NoFolderGiven, 0};
+    }
+    if (IsDevicePath(InstallPath)) {
+        log.Line({"a device path, not a folder: nothing changed"});
+        ui.CloseStatus();
+        ui.ReportDevicePath(InstallPath);
         return UpdateResult{UpdateEnd::NoFolderGiven, 0};
     }
     return std::nullopt;

@@ -36,6 +36,9 @@ public:
     virtual void ReportNoFolderGiven() = 0;
     // Tells the user that the folder given holds no product and that nothing was changed.
     virtual void ReportNoProductIn(const std::string& folder) = 0;
+    // A device path (\\.\ or \\?\) was typed for the folder: the update ended, nothing
+    // changed.
+    virtual void ReportDevicePath(const std::string& folder) = 0;
     // Shows the completion dialog modally: 1 for OK, 2 for Cancel.
     virtual int ConfirmLaunch() = 0;
     // True once the program is ending; the update then stops before its next step.

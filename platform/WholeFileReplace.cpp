@@ -61,17 +61,6 @@ DWORD WritePending(HANDLE source, const std::string& pending) {
     return ErrorOr(FlushFileBuffers(file.Handle()));
 }
 
-DWORD WritePendingBytes(const std::string& content, const std::string& pending) {
-    const OpenFile file(CreateFileA(pending.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsOpen()) return GetLastError();
-    const DWORD size = static_cast<DWORD>(content.size());
-    DWORD written = 0;
-    if (!WriteFile(file.Handle(), content.data(), size, &written, nullptr)) return GetLastError();
-    if (written != size) return ERROR_HANDLE_DISK_FULL;
-    return ErrorOr(FlushFileBuffers(file.Handle()));
-}
-
 // MoveFileExA rather than ReplaceFileA: a rename within the folder is one step of the file
 // system's own records (journalled on NTFS), so the name always leads to one whole file, and
 // with MOVEFILE_WRITE_THROUGH it returns once that step is on the disk. ReplaceFileA needs an
@@ -88,23 +77,11 @@ DWORD MoveInPlace(const std::string& pending, const std::string& target) {
     return refusal ? refusal : error;
 }
 
-// A device (\\.\NAME: a pipe, a port) is no file in a folder: there is nothing beside it to
-// write and no name to hand over; it takes the bytes as they come.
-bool IsDevice(const std::string& path) { return path.rfind("\\\\.\\", 0) == 0; }
-
-DWORD WriteToDevice(HANDLE source, const std::string& device) {
-    const OpenFile file(CreateFileA(device.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsOpen()) return GetLastError();
-    return CopyBytes(source, file.Handle());
-}
-
 DWORD Replace(const std::string& source, const std::string& target, const std::string& pending) {
     const OpenFile from(CreateFileA(source.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!from.IsOpen()) return GetLastError();
-    if (IsDevice(target)) return WriteToDevice(from.Handle(), target);
     if (const DWORD refusal = RefusalOf(target)) return refusal;
     if (const DWORD error = WritePending(from.Handle(), pending)) return error;
     return MoveInPlace(pending, target);
@@ -115,21 +92,10 @@ DWORD Replace(const std::string& source, const std::string& target, const std::s
 std::string PendingFileOf(const std::string& target) { return Joined({target, ".updating"}); }
 
 DWORD ReplaceFileWhole(const std::string& source, const std::string& target) {
-    if (IsDevice(target)) return Replace(source, target, std::string());
     const std::string pending = PendingFileOf(target);
     // Left by a run that was ended part way, or by nothing.
     DeleteFileA(pending.c_str());
     const DWORD error = Replace(source, target, pending);
-    if (error) DeleteFileA(pending.c_str());
-    return error;
-}
-
-DWORD ReplaceFileWholeWith(const std::string& content, const std::string& target) {
-    const std::string pending = PendingFileOf(target);
-    DeleteFileA(pending.c_str());
-    DWORD error = RefusalOf(target);
-    if (!error) error = WritePendingBytes(content, pending);
-    if (!error) error = MoveInPlace(pending, target);
     if (error) DeleteFileA(pending.c_str());
     return error;
 }

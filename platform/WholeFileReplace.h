@@ -12,11 +12,7 @@ std::string PendingFileOf(const std::string& target);
 // Puts the source's bytes in place of the target, or a new target, so that whatever ends the
 // program or the machine meanwhile, the target holds its old bytes or all of the new ones.
 // 0 when done, else the system's error code; the pending file is then removed. A target held
-// by another program fails with a sharing violation before anything is written. A device
-// (\\.\NAME) is written as it stands: it has no folder to hold a file beside it.
+// by another program fails with a sharing violation before anything is written.
 DWORD ReplaceFileWhole(const std::string& source, const std::string& target);
-
-// The same, with the new bytes given rather than read from a file.
-DWORD ReplaceFileWholeWith(const std::string& content, const std::string& target);
 
 }  // namespace platform

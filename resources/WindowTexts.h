@@ -149,6 +149,10 @@ constexpr const char kFolderNotInCodePage[] =
     "\xe4\xf7\xe5\xe3 \xf9\xec \xe4\xee\xf2\xf8\xeb\xfa \xe0\xe9\xf0\xe5 \xe9\xeb\xe5\xec "
     "\xec\xe1\xe8\xe0.";
 
+// "The folder after /D= is a device path, not a folder."
+constexpr const char kDeviceFolderOption[] =
+    "\xe4\xfa\xe9\xf7\xe9\xe9\xe4 \xe0\xe7\xf8\xe9 /D= \xe4\xe9\xe0 \xf0\xfa\xe9\xe1 \xf9\xec \xe4\xfa\xf7\xef \xe5\xec\xe0 \xfa\xe9\xf7\xe9\xe9\xe4.";
+
 // "The file after /LOG= holds a character that the system's code page cannot express."
 constexpr const char kLogNotInCodePage[] =
     "\xe4\xf7\xe5\xe1\xf5 \xe0\xe7\xf8\xe9 /LOG= \xee\xeb\xe9\xec \xfa\xe5 \xf9\xe3\xf3 "
@@ -163,6 +167,11 @@ constexpr const char kAlreadyRunning[] =
 // "Wrong installation folder"
 constexpr const char kNoProductCaption[] =
     "\xee\xe7\xe9\xf6\xfa \xe4\xe4\xfa\xf7\xf0\xe4 \xf9\xe2\xe5\xe9\xe4";
+
+// "This is a device path, not a folder:"
+constexpr const char kDevicePathText[] =
+    "\xe6\xe4\xe5 \xf0\xfa\xe9\xe1 \xf9\xec \xe4\xfa\xf7\xef \xe5\xec\xe0 "
+    "\xfa\xe9\xf7\xe9\xe9\xe4:";
 
 // "The folder given does not hold the Skorel system (qmx.exe):"
 constexpr const char kNoProductText[] =

@@ -44,6 +44,12 @@ void WindowInteraction::ReportNoProductIn(const std::string& folder) {
     TellNoProductIn(folder);
 }
 
+void WindowInteraction::ReportDevicePath(const std::string& folder) {
+    platform::EndBusy();
+    platform::App().DropPendingInput();
+    TellDevicePath(folder);
+}
+
 int WindowInteraction::ConfirmLaunch() {
     platform::EndBusy();
     platform::App().DropPendingInput();

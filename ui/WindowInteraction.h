@@ -18,6 +18,7 @@ public:
     void AskForFolder() override;
     void ReportNoFolderGiven() override;
     void ReportNoProductIn(const std::string& folder) override;
+    void ReportDevicePath(const std::string& folder) override;
     int ConfirmLaunch() override;
     bool Ending() override;
     void WhenSessionEnds(platform::FunctionRef<void()> stop) override;

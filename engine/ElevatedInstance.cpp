@@ -62,7 +62,7 @@ std::optional<Reply> ServeCopy(const Request& request, HANDLE user) {
         (installation && !HoldsPlainProduct(held)))
         return std::nullopt;
     // The user's own process makes every copy the user may make: this one is not needed.
-    if (UserMayChange(user, held, name) != false) return std::nullopt;
+    if (UserMayChangeEntry(user, held, name) != false) return std::nullopt;
     return Reply{held.ReplaceEntry(name, request.content, nullptr), {}};
 }
 

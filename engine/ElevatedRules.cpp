@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <memory>
 
 #include "engine/CopyPlan.h"
 #include "engine/InstallSearch.h"
@@ -38,14 +39,6 @@ bool HasPlainNames(const std::string& path, size_t from) {
 }
 
 bool IsDriveLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// Granted the rights by the descriptor of the object the handle is open on, or not known.
-std::optional<bool> Granted(HANDLE token, HANDLE object, DWORD rights) {
-    const platform::SecurityOfHandle security(object);
-    const std::optional<DWORD> granted = platform::FileRightsGranted(token, security.Get(), rights);
-    if (!granted) return std::nullopt;
-    return *granted != 0;
-}
 
 bool IsDriveStep(int step, TargetFolder folder) {
     return step >= 0 && step < static_cast<int>(std::size(kCopyPlan)) &&
@@ -111,23 +104,44 @@ bool HoldsPlainProduct(const platform::HeldPath& folder) {
     return plain;
 }
 
-std::optional<bool> UserMayChange(HANDLE userToken, const platform::HeldPath& folder,
-                                  const std::string& name) {
-    const std::vector<HANDLE>& path = folder.Folders();
-    if (path.empty()) return std::nullopt;
-    for (size_t at = 0; at < path.size(); ++at) {
-        const bool own = at + 1 == path.size();
+std::optional<bool> UserMayChange(HANDLE userToken,
+                                  const std::vector<PSECURITY_DESCRIPTOR>& folders,
+                                  PSECURITY_DESCRIPTOR entry) {
+    if (folders.empty()) return std::nullopt;
+    for (size_t at = 0; at < folders.size(); ++at) {
+        const bool own = at + 1 == folders.size();
         // The root is never replaced; every folder under it could be, by itself or through
         // the folder that holds it.
         DWORD rights = own ? kChangeOwnFolder : kReplaceChild;
         if (at > 0) rights |= kReplaceFolder;
-        const std::optional<bool> may = Granted(userToken, path[at], rights);
-        if (!may || *may) return may;
+        const std::optional<DWORD> granted =
+            platform::FileRightsGranted(userToken, folders[at], rights);
+        if (!granted || *granted) return granted ? std::optional<bool>(true) : std::nullopt;
+    }
+    if (!entry) return false;
+    const std::optional<DWORD> granted = platform::FileRightsGranted(userToken, entry, kChangeEntry);
+    if (!granted) return std::nullopt;
+    return *granted != 0;
+}
+
+std::optional<bool> UserMayChangeEntry(HANDLE userToken, const platform::HeldPath& folder,
+                                       const std::string& name) {
+    std::vector<std::unique_ptr<platform::SecurityOfHandle>> held;
+    std::vector<PSECURITY_DESCRIPTOR> folders;
+    for (HANDLE handle : folder.Folders()) {
+        held.push_back(std::make_unique<platform::SecurityOfHandle>(handle));
+        if (!held.back()->Get()) return std::nullopt;
+        folders.push_back(held.back()->Get());
     }
     HANDLE entry = folder.OpenEntry(name, READ_CONTROL | FILE_READ_ATTRIBUTES);
     if (entry == INVALID_HANDLE_VALUE)
-        return GetLastError() == ERROR_FILE_NOT_FOUND ? std::optional<bool>(false) : std::nullopt;
-    std::optional<bool> may = Granted(userToken, entry, kChangeEntry);
+        return GetLastError() == ERROR_FILE_NOT_FOUND
+                   ? UserMayChange(userToken, folders, nullptr)
+                   : std::nullopt;
+    const platform::SecurityOfHandle entrySecurity(entry);
+    std::optional<bool> may = entrySecurity.Get()
+                                  ? UserMayChange(userToken, folders, entrySecurity.Get())
+                                  : std::nullopt;
     if (platform::IsLinkOrMountPoint(entry, folder.Prefix() + name)) may = std::nullopt;
     CloseHandle(entry);
     return may;

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/HeldPath.h"
 
@@ -30,12 +31,18 @@ bool IsIconFile(const std::string& bytes);
 // True when the held folder holds the product as a plain file.
 bool HoldsPlainProduct(const platform::HeldPath& folder);
 
-// Whether the token's user may change what the folder's entry of that name holds without the
-// elevated instance: write it, add a file to the folder, or delete, rename or replace any
-// folder on the path (or change the access list or owner of any of them). nullopt when it
-// cannot be told.
-std::optional<bool> UserMayChange(HANDLE userToken, const platform::HeldPath& folder,
-                                  const std::string& name);
+// Whether the token's user may change a folder's entry without the elevated instance: write it,
+// add a file to the folder, or delete, rename or replace any folder on the path (or change the
+// access list or owner of any of them). By the descriptors of the path's folders, the root
+// first, and of the entry (null when there is none yet). nullopt when it cannot be told.
+std::optional<bool> UserMayChange(HANDLE userToken,
+                                  const std::vector<PSECURITY_DESCRIPTOR>& folders,
+                                  PSECURITY_DESCRIPTOR entry);
+
+// The same for the entry of that name in the held folder, by what its handles show. A link or
+// mount point at the entry cannot be told.
+std::optional<bool> UserMayChangeEntry(HANDLE userToken, const platform::HeldPath& folder,
+                                       const std::string& name);
 
 // The steps the user's instance may hand over at all: c:\mark.ico, and a file of a plain
 // installation folder on a local disk that holds the product. Never the launcher: the desktop

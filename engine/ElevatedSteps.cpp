@@ -114,7 +114,7 @@ bool ElevatedInstanceWouldTake(int step, const std::string& installation) {
     platform::HeldPath held;
     if (held.Hold(folder)) return false;
     const HANDLE own = platform::IdentityTokenOf(GetCurrentProcess());
-    const std::optional<bool> userMay = UserMayChange(own, held, name);
+    const std::optional<bool> userMay = UserMayChangeEntry(own, held, name);
     if (own) CloseHandle(own);
     return userMay == false;
 }

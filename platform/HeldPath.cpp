@@ -64,12 +64,14 @@ DWORD WriteNewEntry(HANDLE folder, const std::string& path, const std::string& c
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return GetLastError();
     BY_HANDLE_FILE_INFORMATION information = {};
-    const std::string folderPath = FinalPathOf(folder);
+    std::string folderPath = FinalPathOf(folder);
+    // A drive's root ends in its backslash already.
+    if (!folderPath.empty() && folderPath.back() != '\\') folderPath += '\\';
     DWORD error = 0;
     if (!GetFileInformationByHandle(file, &information) || information.nNumberOfLinks != 1 ||
-        folderPath.empty() ||
+        folderPath.size() < 2 ||
         !SameText(FinalPathOf(file),
-                  Joined({folderPath, "\\", path.substr(path.find_last_of('\\') + 1)})))
+                  Joined({folderPath, path.substr(path.find_last_of('\\') + 1)})))
         error = ERROR_REPARSE_TAG_MISMATCH;
     if (!error) error = WriteAndFlush(file, content, written);
     CloseHandle(file);

@@ -222,8 +222,8 @@ TEST(ElevatedPipe, OnlyTheUserAndTheAdministratorsMayOpenIt) {
                                 nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(opened, INVALID_HANDLE_VALUE) << GetLastError();
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    ASSERT_EQ(GetSecurityInfo(opened, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                              nullptr, nullptr, nullptr, &descriptor),
+    ASSERT_EQ(GetSecurityInfo(opened, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                              nullptr, nullptr, &descriptor),
               ERROR_SUCCESS);
     char* text = nullptr;
     ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorA(

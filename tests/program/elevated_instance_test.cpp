@@ -305,7 +305,8 @@ TEST_F(ElevatedInstanceForAUser, RefusesWhatNoElevatedRunWouldDo) {
     };
     const Case kCases[] = {
         {"\\\\?\\ form", CopyRequest(kFirstInstallationStep, "\\\\?\\e:\\locked\\sys", "x")},
-        {"a .. in the path", CopyRequest(kFirstInstallationStep, "e:\\locked\\..\\locked\\sys", "x")},
+        {"a .. in the path",
+         CopyRequest(kFirstInstallationStep, "e:\\locked\\..\\locked\\sys", "x")},
         {"a . in the path", CopyRequest(kFirstInstallationStep, "e:\\locked\\.\\sys", "x")},
         {"a share", CopyRequest(kFirstInstallationStep, "\\\\host\\share\\sys", "x")},
         {"a device", CopyRequest(kFirstInstallationStep, "\\\\.\\e:\\locked\\sys", "x")},

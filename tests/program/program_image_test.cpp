@@ -109,8 +109,7 @@ TEST_F(ProgramFile, ImportsOnlyDllsAPlantedCopyCannotReplace) {
 // SystemFunction036 (RtlGenRandom), 040 and 041 go to cryptbase.dll from Windows 7 on. The
 // import table shows only the forwarding DLL's name.
 TEST_F(ProgramFile, ImportsNoFunctionForwardedOutOfTheKnownDlls) {
-    const char* const forwarded[] = {"SystemFunction036", "SystemFunction040",
-                                     "SystemFunction041"};
+    const char* const forwarded[] = {"SystemFunction036", "SystemFunction040", "SystemFunction041"};
     for (const programimage::ImportedDll& dll : image_.imports)
         for (const programimage::ImportedFunction& function : dll.functions)
             for (const char* name : forwarded)

@@ -195,8 +195,8 @@ TEST_F(UnattendedRun, BadCommandLineEndsWithFourAndDoesNothing) {
     // A device path names no folder of files: a copy there would be written in place.
     const std::string device = std::string("/S /D=\\\\.\\") + kInstallation;
     const std::string raw = std::string("/S /D=\\\\?\\") + kInstallation;
-    for (const std::string& arguments : {"/S /X"s, "/X /S"s, "/S /LOG="s, "/S /D="s,
-                                         "/S /D=\"\""s, "/S x"s, device, raw}) {
+    for (const std::string& arguments :
+         {"/S /X"s, "/X /S"s, "/S /LOG="s, "/S /D="s, "/S /D=\"\""s, "/S x"s, device, raw}) {
         SCOPED_TRACE(arguments);
         const programrun::Result run = Run(arguments);
         EXPECT_EQ(run.exitCode, 4u);

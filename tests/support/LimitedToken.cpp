@@ -64,7 +64,8 @@ HANDLE AdministratorsDeniedToken(TOKEN_TYPE type) {
     CloseHandle(own);
     if (!restricted || type == TokenPrimary) return restricted;
     HANDLE impersonation = nullptr;
-    if (!DuplicateToken(restricted, SecurityIdentification, &impersonation)) impersonation = nullptr;
+    if (!DuplicateToken(restricted, SecurityIdentification, &impersonation))
+        impersonation = nullptr;
     CloseHandle(restricted);
     return impersonation;
 }

@@ -424,6 +424,24 @@ TEST_F(RunUpdateTest, RetryRunsTheSameCopyAgainUntilItSucceeds) {
     ExpectCopied(TargetsFor("d:\\sys", kDesktop));
 }
 
+// A device path names no folder of files: a copy there would write the device in place.
+TEST_F(RunUpdateTest, TypedDevicePathIsToldAndChangesNothing) {
+    for (const char* typed : {"\\\\.\\pipe", "\\\\?\\f:\\typed"}) {
+        SCOPED_TRACE(typed);
+        ui.calls.clear();
+        ui.typedFolder = typed;
+        const UpdateResult result = RunUpdate(ui);
+        EXPECT_EQ(result.end, UpdateEnd::NoFolderGiven);
+        EXPECT_NE(std::find(ui.calls.begin(), ui.calls.end(), "device path "s + typed),
+                  ui.calls.end());
+        EXPECT_EQ(std::count_if(ui.calls.begin(), ui.calls.end(),
+                                [](const std::string& call) { return call.find("copy") == 0; }),
+                  0);
+        EXPECT_EQ(ReadFile("c:\\mark.ico"), std::nullopt);
+        EXPECT_EQ(RecordedPath(), std::nullopt);
+    }
+}
+
 TEST_F(RunUpdateTest, TypedFolderThatDoesNotExistIsToldAtEachCopyAndAtTheLaunch) {
     ui.typedFolder = "f:\\nowhere";
 

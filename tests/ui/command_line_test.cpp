@@ -155,6 +155,8 @@ TEST_F(CommandLineBoxes, BadCommandLineIsToldAndEndsWithFour) {
         {"/X", L"/X", L"אפשרות לא מוכרת."},
         {"/D=", L"/D=", L"לא צוינה מחיצה אחרי /D=."},
         {"\"/LOG=\"", L"/LOG=", L"לא צוין קובץ אחרי /LOG=."},
+        {"/D=\\\\.\\e:\\apps\\sys", L"/D=\\\\.\\e:\\apps\\sys",
+         L"התיקייה אחרי /D= היא נתיב של התקן ולא תיקייה."},
     };
     scene::InstallProduct();
     for (const Case& c : cases) {

@@ -3,12 +3,15 @@
 // find the same folder, or none, after reading the same listings.
 #include <gtest/gtest.h>
 
+#include <cwchar>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/InstallSearch.h"
 #include "platform/FileSearch.h"
+#include "platform/SystemText.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UnixCommand.h"
 
@@ -29,11 +32,12 @@ bool HasDosDateAndTime(const FILETIME& time) {
            FileTimeToDosDateTime(&local, &date, &clock);
 }
 
-// The plain walk's calls: each as the walk defines it, none left out.
-bool PlainFileTest(const std::string& path) {
+// The plain walk's calls: each as the walk defines it, none left out. The walk goes by the
+// entries' own names, whatever letters they hold, through the wide calls.
+bool PlainFileTest(const std::wstring& path) {
     if (path.size() > kPathLimit) return false;
-    WIN32_FIND_DATAA found;
-    HANDLE handle = FindFirstFileA(path.c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE handle = FindFirstFileW(path.c_str(), &found);
     if (handle == INVALID_HANDLE_VALUE) return false;
     FindClose(handle);
     return !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
@@ -42,38 +46,72 @@ bool PlainFileTest(const std::string& path) {
 
 // The program's own cut of cycles: a folder link to a folder on the walk's current path is not
 // followed.
-bool LeadsBack(const std::string& link, const std::vector<std::string>& walkPath) {
+bool LeadsBack(const std::wstring& link, const std::vector<std::wstring>& walkPath) {
     const auto target = platform::IdentifyFolder(link);
     if (!target) return false;
-    for (const std::string& folder : walkPath)
+    for (const std::wstring& folder : walkPath)
         if (platform::IdentifyFolder(folder) == target) return true;
     return false;
 }
 
-void PlainWalk(const std::string& folder, std::vector<std::string>& walkPath, SearchResult& result,
+// The name exactly as the system's code page gives it, with no near match; none when it cannot.
+std::optional<std::string> Exactly(const wchar_t* name) {
+    const int size = static_cast<int>(wcslen(name));
+    if (size == 0) return std::string();
+    char converted[4 * MAX_PATH];
+    BOOL defaultUsed = FALSE;
+    const bool utf8 = GetACP() == CP_UTF8;
+    const int length =
+        WideCharToMultiByte(CP_ACP, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, name, size,
+                            converted, sizeof converted, nullptr, utf8 ? nullptr : &defaultUsed);
+    if (length <= 0 || defaultUsed) return std::nullopt;
+    wchar_t back[MAX_PATH + 1];
+    const int backLength = MultiByteToWideChar(CP_ACP, 0, converted, length, back, MAX_PATH + 1);
+    if (std::wstring(back, backLength) != name) return std::nullopt;
+    return std::string(converted, length);
+}
+
+// The entry as the 8-bit functions reach it: by its name, or where the code page cannot give
+// that, by its short alias as the listing reports it; none when neither converts.
+std::optional<std::string> EightBitName(const WIN32_FIND_DATAW& entry) {
+    if (auto name = Exactly(entry.cFileName)) return name;
+    if (!entry.cAlternateFileName[0]) return std::nullopt;
+    return Exactly(entry.cAlternateFileName);
+}
+
+// A folder on the walk: its wide path, and the path the 8-bit functions can open, if any.
+struct PlainFolder {
+    std::wstring path;
+    std::optional<std::string> eightBit;
+};
+
+void PlainWalk(const PlainFolder& folder, std::vector<std::wstring>& walkPath, SearchResult& result,
                unsigned& foldersWalked) {
     result.reset();
-    if (PlainFileTest(folder + "\\qmx.exe")) {
-        result = folder;
+    if (PlainFileTest(folder.path + L"\\qmx.exe")) {
+        result = folder.eightBit;  // out of reach without one: the walk goes on past it
         return;
     }
-    const std::string pattern = folder + "\\*";
+    const std::wstring pattern = folder.path + L"\\*";
     if (pattern.size() > kPathLimit) return;
-    WIN32_FIND_DATAA entry;
-    HANDLE listing = FindFirstFileA(pattern.c_str(), &entry);
+    WIN32_FIND_DATAW entry;
+    HANDLE listing = FindFirstFileW(pattern.c_str(), &entry);
     if (listing == INVALID_HANDLE_VALUE) return;
     ++foldersWalked;
-    walkPath.push_back(folder);
+    walkPath.push_back(folder.path);
     do {
         if (entry.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | 0x8))
             continue;
-        const std::string name = entry.cFileName;
-        if (name == "." || name == "..") continue;
-        const std::string path = folder + "\\" + name;
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        PlainFolder inner{folder.path + L"\\" + name, std::nullopt};
+        const auto eightBitName = EightBitName(entry);
+        if (folder.eightBit && eightBitName)
+            inner.eightBit = *folder.eightBit + "\\" + *eightBitName;
         const DWORD link = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
-        if ((entry.dwFileAttributes & link) == link && LeadsBack(path, walkPath)) continue;
-        PlainWalk(path, walkPath, result, foldersWalked);
-    } while (!result && FindNextFileA(listing, &entry));
+        if ((entry.dwFileAttributes & link) == link && LeadsBack(inner.path, walkPath)) continue;
+        PlainWalk(inner, walkPath, result, foldersWalked);
+    } while (!result && FindNextFileW(listing, &entry));
     walkPath.pop_back();
     FindClose(listing);
 }
@@ -329,8 +367,8 @@ TEST_P(SearchAgainstPlainWalk, SameFolderAfterTheSameListings) {
 
         SearchResult plain;
         unsigned plainFolders = 0;
-        std::vector<std::string> walkPath;
-        PlainWalk(base, walkPath, plain, plainFolders);
+        std::vector<std::wstring> walkPath;
+        PlainWalk({platform::FromSystemCodePage(base), base}, walkPath, plain, plainFolders);
         SearchResult search = std::string("stale");
         unsigned searchFolders = 0;
         SearchFolder(base, search, searchFolders);

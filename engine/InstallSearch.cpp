@@ -132,7 +132,7 @@ private:
 struct Walk {
     SearchResult& result;
     unsigned& foldersWalked;
-    std::vector<std::wstring>* outOfReach;
+    std::wstring* outOfReach;
     KeptEntries kept;
 };
 
@@ -170,8 +170,11 @@ void SearchWalkedFolder(const WalkedFolder& folder, Walk& walk) {
     if (readOn || !listing.Ended()) mayHoldProduct = true;
     if (mayHoldProduct && platform::FileExists(platform::Joined({folder.path, kProductPath}))) {
         walk.kept.DropFrom(first);
-        walk.result = platform::AnsiPath(folder.path);
-        if (!walk.result && walk.outOfReach) walk.outOfReach->push_back(folder.path);
+        std::string reachable = platform::AnsiPath(folder.path);
+        if (!reachable.empty())
+            walk.result = std::move(reachable);
+        else if (walk.outOfReach)
+            walk.outOfReach->append(platform::Joined({L" \"", folder.path, L"\""}));
         return;
     }
     if (!listing.Opened()) return;
@@ -194,16 +197,16 @@ void SearchWalkedFolder(const WalkedFolder& folder, Walk& walk) {
     } while (listing.NextOfAny());
 }
 
-void SearchFolder(const std::wstring& folder, SearchResult& result, unsigned& foldersWalked,
-                  std::vector<std::wstring>* outOfReach) {
+void SearchFolder(const std::string& folder, SearchResult& result, unsigned& foldersWalked,
+                  std::wstring* outOfReach) {
     Walk walk{result, foldersWalked, outOfReach, {}};
-    SearchWalkedFolder(WalkedFolder{folder, nullptr}, walk);
+    SearchWalkedFolder(WalkedFolder{platform::FromSystemCodePage(folder), nullptr}, walk);
 }
 
 }  // namespace
 
 void SearchFolder(const std::string& folder, SearchResult& result, unsigned& foldersWalked) {
-    SearchFolder(platform::FromSystemCodePage(folder), result, foldersWalked, nullptr);
+    SearchFolder(folder, result, foldersWalked, nullptr);
 }
 
 void SearchFolder(const std::string& folder, SearchResult& result) {
@@ -218,10 +221,9 @@ void LocateInstallation(DriveSearchedHandler onDriveSearched, SearchCancelled ca
         const std::string drive{*letter, ':'};
         SearchResult result;
         unsigned walked = 0;
-        std::vector<std::wstring> outOfReach;
+        std::wstring outOfReach;
         const DWORD start = GetTickCount();
-        SearchFolder(std::wstring{static_cast<wchar_t>(*letter), L':'}, result, walked,
-                     &outOfReach);
+        SearchFolder(drive, result, walked, &outOfReach);
         if (Cancelled()) break;
         if (onDriveSearched)
             onDriveSearched({drive, GetTickCount() - start, walked, result, outOfReach});

@@ -3,7 +3,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/FunctionRef.h"
 
@@ -28,9 +27,9 @@ struct DriveSearched {
     DWORD milliseconds;
     unsigned foldersWalked;
     const SearchResult& result;
-    // The folders that held the product but were passed over: no path the 8-bit functions can
-    // open leads to them (their volume makes no short names).
-    const std::vector<std::wstring>& outOfReach;
+    // The folders that held the product but were passed over, each in quotes after a blank: no
+    // path the 8-bit functions can open leads to them (their volume makes no short names).
+    const std::wstring& outOfReach;
 };
 using DriveSearchedHandler = platform::FunctionRef<void(const DriveSearched&)>;
 // Asked before each entry of every folder listing: true stops the search where it is.

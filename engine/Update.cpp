@@ -66,11 +66,10 @@ void LogDriveSearched(RunLog& log, const DriveSearched& drive) {
     log.Line({"searched ", drive.drive, " in ", Number(drive.milliseconds), " ms, ",
               Number(drive.foldersWalked), " folders walked", drive.result ? ", found " : "",
               drive.result ? QuotedPath(found) : LogText("")});
-    for (const std::wstring& folder : drive.outOfReach)
-        log.Line({"passed over a folder that holds the product, out of reach: a name in it that "
-                  "the code page cannot give has no short name, so no path the 8-bit file "
-                  "functions can open leads there: "},
-                 folder);
+    if (!drive.outOfReach.empty())
+        log.Line({"passed over, out of reach: no path the 8-bit file functions can open leads "
+                  "there (a name the code page cannot give, and no short name for it):"},
+                 drive.outOfReach);
 }
 
 // The search runs on a thread of its own while this one looks at its queue, and stops where it

@@ -1,6 +1,7 @@
 #include "platform/AnsiPath.h"
 
-#include "platform/FileSearch.h"
+#include <cwchar>
+
 #include "platform/SystemText.h"
 
 namespace platform {
@@ -8,22 +9,10 @@ namespace {
 
 ShortPathFunction shortPath = GetShortPathNameW;
 
-std::optional<std::string> Exactly(std::wstring_view text) {
+bool Converts(std::wstring_view text) {
     bool lost = false;
-    std::string converted = InSystemCodePage(text, &lost);
-    if (lost) return std::nullopt;
-    return converted;
-}
-
-// The short alias of the path's last component, in the system's code page. Short names are
-// made in the OEM code page, which may hold letters the system's code page lacks: the alias
-// is checked like any other name.
-std::optional<std::string> ShortAlias(const std::wstring& path) {
-    wchar_t shortened[MAX_PATH + 1];
-    const DWORD length = shortPath(path.c_str(), shortened, MAX_PATH + 1);
-    if (!length || length > MAX_PATH) return std::nullopt;
-    const std::wstring_view whole(shortened, length);
-    return Exactly(whole.substr(whole.find_last_of(L'\\') + 1));
+    InSystemCodePage(text, &lost);
+    return !lost;
 }
 
 }  // namespace
@@ -32,24 +21,44 @@ void SetShortPathForTests(ShortPathFunction function) {
     shortPath = function ? function : GetShortPathNameW;
 }
 
-std::optional<std::string> AnsiPath(std::wstring_view path) {
-    if (auto whole = Exactly(path)) return whole;
-    std::string ansi;
-    for (size_t start = 0; start <= path.size();) {
-        const size_t end = std::min(path.find(L'\\', start), path.size());
-        auto component = Exactly(path.substr(start, end - start));
-        if (!component) component = ShortAlias(std::wstring(path.substr(0, end)));
-        if (!component) return std::nullopt;
-        ansi += *component;
-        if (end < path.size()) ansi += '\\';
-        start = end + 1;
+// Short names are made in the OEM code page, which may hold letters the system's code page
+// lacks: an alias is checked like any other name, in the path as a whole at the end.
+std::string AnsiPath(std::wstring_view path) {
+    bool lost = false;
+    std::string converted = InSystemCodePage(path, &lost);
+    if (!lost) return converted;
+    wchar_t whole[MAX_PATH + 1], aliases[MAX_PATH + 1], mixed[2 * MAX_PATH + 2];
+    if (path.size() > MAX_PATH) return std::string();
+    whole[path.copy(whole, MAX_PATH)] = L'\0';
+    const DWORD length = shortPath(whole, aliases, MAX_PATH + 1);
+    if (!length || length > MAX_PATH) return std::string();
+
+    // The two paths name the same folders one by one: each by its long name where that converts.
+    const wchar_t* name = whole;
+    const wchar_t* alias = aliases;
+    wchar_t* out = mixed;
+    for (;;) {
+        const size_t nameLength = std::wcscspn(name, L"\\");
+        const size_t aliasLength = std::wcscspn(alias, L"\\");
+        const bool longConverts = Converts({name, nameLength});
+        out = std::wmemcpy(out, longConverts ? name : alias,
+                           longConverts ? nameLength : aliasLength) +
+              (longConverts ? nameLength : aliasLength);
+        if (!name[nameLength] || !alias[aliasLength]) {
+            if (name[nameLength] || alias[aliasLength]) return std::string();
+            break;
+        }
+        *out++ = L'\\';
+        name += nameLength + 1;
+        alias += aliasLength + 1;
     }
-    return ansi;
+    converted = InSystemCodePage({mixed, static_cast<size_t>(out - mixed)}, &lost);
+    return lost ? std::string() : converted;
 }
 
 std::string AnsiPathOrLossy(std::wstring_view path) {
-    if (auto ansi = AnsiPath(path)) return *ansi;
-    return InSystemCodePage(path);
+    const std::string ansi = AnsiPath(path);
+    return ansi.empty() ? InSystemCodePage(path) : ansi;
 }
 
 }  // namespace platform

@@ -55,9 +55,8 @@ std::wstring RegistryKey::ReadString(const std::string& name) const {
     if (!IsStringType(type)) throw RegistryError(WithName("Invalid data type for '%s'", name));
 
     // Data need not end in a zero: never look past what was read.
-    const size_t length = std::min<size_t>(got, size) / sizeof(wchar_t);
-    const wchar_t* const zero = std::find(data.data(), data.data() + length, L'\0');
-    return std::wstring(data.data(), zero - data.data());
+    data[std::min<size_t>(got, size) / sizeof(wchar_t)] = L'\0';
+    return data.data();
 }
 
 void RegistryKey::WriteString(const std::string& name, const std::string& value) const {

@@ -120,8 +120,15 @@ void PlainWalk(const PlainFolder& folder, std::vector<std::wstring>& walkPath, S
 // cannot make, paths beyond the limit), then the hidden, system and read-only marks are set.
 class TreeMaker {
 public:
+    // Seeds above kLastSeedOfPlainNames add names of other alphabets and look-alikes; those up
+    // to it make the trees they always made.
+    static constexpr unsigned kLastSeedOfPlainNames = 300;
+
     TreeMaker(unsigned seed, std::string base, std::string outside)
-        : random_(seed), base_(std::move(base)), outside_(std::move(outside)) {}
+        : random_(seed),
+          base_(std::move(base)),
+          outside_(std::move(outside)),
+          foreignNames_(seed > kLastSeedOfPlainNames) {}
 
     void Make() {
         unixBase_ = UnixPathOf(base_ + "\\");
@@ -265,10 +272,11 @@ private:
              Unix(Join(folder, "link" + std::to_string(index))));
     }
 
-    // Names that a path turns into another entry, or that the 8-bit functions cannot give.
+    // Names that a path turns into another entry, or that the system's code page cannot give;
+    // the trees with foreign names have names of other alphabets and look-alikes too.
     void OddEntry(const std::string& folder, unsigned index) {
         const std::string stem = "odd" + std::to_string(index);
-        switch (Below(6)) {
+        switch (Below(foreignNames_ ? 12 : 6)) {
             case 0:  // "odd1." reaches the folder "odd1" in a path
                 File(Join(folder, stem + "."));
                 Folder(Join(folder, stem));
@@ -288,8 +296,41 @@ private:
             case 4:
                 File(Join(folder, stem + "?q\\qmx.exe"));
                 break;
-            default:
+            case 5:
                 File(Join(folder, "." + stem + "\\qmx.exe"));
+                break;
+            case 6:  // Şirket
+                Folder(Join(folder, stem + "\xc5\x9eirket\\sys"));
+                if (!decoysOnly_ && Chance(2))
+                    File(Join(folder, stem + "\xc5\x9eirket\\sys\\qmx.exe"));
+                break;
+            case 7:  // Дмитрий
+                Folder(Join(folder,
+                            stem + "\xd0\x94\xd0\xbc\xd0\xb8\xd1\x82\xd1\x80\xd0\xb8\xd0\xb9"));
+                if (!decoysOnly_ && Chance(2))
+                    File(Join(
+                        folder,
+                        stem +
+                            "\xd0\x94\xd0\xbc\xd0\xb8\xd1\x82\xd1\x80\xd0\xb8\xd0\xb9\\qmx.exe"));
+                break;
+            case 8:  // fullwidth ａｐｐ
+                Folder(Join(folder, stem + "\xef\xbd\x81\xef\xbd\x90\xef\xbd\x90"));
+                if (!decoysOnly_ && Chance(2))
+                    File(Join(folder, stem + "\xef\xbd\x81\xef\xbd\x90\xef\xbd\x90\\qmx.exe"));
+                break;
+            case 9:  // a visible "ā" beside a hidden "a", its near match, that holds the product
+                Folder(Join(folder, stem + "\xc4\x81"));
+                File(Join(folder, stem + "a\\qmx.exe"));
+                marks_.push_back({Windows(Join(folder, stem + "a")), FILE_ATTRIBUTE_HIDDEN});
+                break;
+            case 10:  // a file "ā" likewise
+                File(Join(folder, stem + "\xc4\x81"));
+                File(Join(folder, stem + "a\\qmx.exe"));
+                marks_.push_back({Windows(Join(folder, stem + "a")), FILE_ATTRIBUTE_HIDDEN});
+                break;
+            default:  // fullwidth ｑｍｘ.ｅｘｅ
+                File(Join(folder, stem + "\\\xef\xbd\x91\xef\xbd\x8d\xef\xbd\x98."
+                                         "\xef\xbd\x85\xef\xbd\x98\xef\xbd\x85"));
                 break;
         }
     }
@@ -307,7 +348,7 @@ private:
             } else if (roll < 4 && links_ < 4) {
                 Link(folder, i);
                 ++links_;
-            } else if (roll < 7) {
+            } else if (roll < (foreignNames_ ? 14u : 7u)) {
                 OddEntry(folder, i);
             } else if (roll < (foldersMostly ? 60 : 30) && depth < 5) {
                 const std::string sub = Join(folder, Name(i, wide));
@@ -343,6 +384,7 @@ private:
     std::string base_, outside_, unixBase_, unixOutside_, script_;
     std::vector<Mark> marks_;
     bool decoysOnly_ = false;
+    const bool foreignNames_;
     unsigned productOdds_ = 1;
     unsigned links_ = 0;
 };
@@ -358,7 +400,7 @@ void PrintTo(const SeedRange& seeds, std::ostream* out) {
 class SearchAgainstPlainWalk : public testing::TestWithParam<SeedRange> {};
 
 TEST_P(SearchAgainstPlainWalk, SameFolderAfterTheSameListings) {
-    unsigned found = 0;
+    unsigned found = 0, foundByShortName = 0;
     for (unsigned seed = GetParam().first; seed <= GetParam().last; ++seed) {
         // Every fourth tree fills a drive, whose root the search always tests and lists.
         const std::string base = seed % 4 == 0 ? "e:" : "d:\\t" + std::to_string(seed);
@@ -376,7 +418,12 @@ TEST_P(SearchAgainstPlainWalk, SameFolderAfterTheSameListings) {
         EXPECT_EQ(search, plain) << "seed " << seed << ", tree " << base;
         EXPECT_EQ(searchFolders, plainFolders) << "seed " << seed << ", tree " << base;
         if (plain) ++found;
+        if (plain && plain->find('~') != std::string::npos) ++foundByShortName;
     }
+    // Trees with foreign names hold products found by a short name, where the code page lacks
+    // letters of them.
+    if (GetParam().first > TreeMaker::kLastSeedOfPlainNames && GetACP() != CP_UTF8)
+        EXPECT_GT(foundByShortName, 0u);
     // Trees where the product is found and trees where it is not, both.
     const unsigned trees = GetParam().last - GetParam().first + 1;
     EXPECT_GT(found, trees / 5);
@@ -386,7 +433,8 @@ TEST_P(SearchAgainstPlainWalk, SameFolderAfterTheSameListings) {
 INSTANTIATE_TEST_SUITE_P(GeneratedTrees, SearchAgainstPlainWalk,
                          testing::Values(SeedRange{1, 50}, SeedRange{51, 100}, SeedRange{101, 150},
                                          SeedRange{151, 200}, SeedRange{201, 250},
-                                         SeedRange{251, 300}),
+                                         SeedRange{251, 300}, SeedRange{301, 350},
+                                         SeedRange{351, 400}),
                          [](const testing::TestParamInfo<SeedRange>& info) {
                              return "Seeds" + std::to_string(info.param.first) + "To" +
                                     std::to_string(info.param.last);

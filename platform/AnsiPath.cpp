@@ -9,6 +9,12 @@ namespace {
 
 ShortPathFunction shortPath = GetShortPathNameW;
 
+size_t ComponentLength(const wchar_t* component) {
+    size_t length = 0;
+    while (component[length] && component[length] != L'\\') ++length;
+    return length;
+}
+
 bool Converts(std::wstring_view text) {
     bool lost = false;
     InSystemCodePage(text, &lost);
@@ -38,12 +44,11 @@ std::string AnsiPath(std::wstring_view path) {
     const wchar_t* alias = aliases;
     wchar_t* out = mixed;
     for (;;) {
-        const size_t nameLength = std::wcscspn(name, L"\\");
-        const size_t aliasLength = std::wcscspn(alias, L"\\");
+        const size_t nameLength = ComponentLength(name);
+        const size_t aliasLength = ComponentLength(alias);
         const bool longConverts = Converts({name, nameLength});
-        out = std::wmemcpy(out, longConverts ? name : alias,
-                           longConverts ? nameLength : aliasLength) +
-              (longConverts ? nameLength : aliasLength);
+        const size_t count = longConverts ? nameLength : aliasLength;
+        out = std::wmemcpy(out, longConverts ? name : alias, count) + count;
         if (!name[nameLength] || !alias[aliasLength]) {
             if (name[nameLength] || alias[aliasLength]) return std::string();
             break;

@@ -21,8 +21,8 @@ const char kDriveLetters[] = "cdefghijklmnopqrstuvwxyz";
 // One folder on the walk's current path, from the drive's root down, by its wide path: a name
 // the system's code page lacks letters for is walked as it is, and only a folder found is given
 // a path the 8-bit functions can open. It lets a folder link that leads back into that path be
-// recognised. Identities are looked up only once a link is met, so a
-// tree without links costs nothing more, and memory grows with depth alone.
+// recognised. Identities are looked up only once a link is met, so a tree without links costs
+// nothing more, and memory grows with depth alone.
 struct WalkedFolder {
     WalkedFolder(const std::wstring& path, const WalkedFolder* parent)
         : path(path), parent(parent) {}

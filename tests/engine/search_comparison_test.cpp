@@ -422,8 +422,9 @@ TEST_P(SearchAgainstPlainWalk, SameFolderAfterTheSameListings) {
     }
     // Trees with foreign names hold products found by a short name, where the code page lacks
     // letters of them.
-    if (GetParam().first > TreeMaker::kLastSeedOfPlainNames && GetACP() != CP_UTF8)
+    if (GetParam().first > TreeMaker::kLastSeedOfPlainNames && GetACP() != CP_UTF8) {
         EXPECT_GT(foundByShortName, 0u);
+    }
     // Trees where the product is found and trees where it is not, both.
     const unsigned trees = GetParam().last - GetParam().first + 1;
     EXPECT_GT(found, trees / 5);

@@ -13,6 +13,7 @@
 #include "engine/RunLog.h"
 #include "engine/UpdateTexts.h"
 #include "platform/JoinedText.h"
+#include "platform/AnsiPath.h"
 #include "platform/FileSearch.h"
 #include "platform/Registry.h"
 #include "platform/SystemDllsOnDemand.h"
@@ -44,12 +45,6 @@ std::string InInstallation(const char* name) { return Joined({InstallPath, "\\",
 
 std::string Number(unsigned long value) { return std::to_string(value); }
 
-std::string CurrentFolder() {
-    char path[MAX_PATH + 1] = "";
-    const DWORD length = GetCurrentDirectoryA(sizeof path, path);
-    return std::string(path, length > MAX_PATH ? 0 : length);
-}
-
 std::string DateAndTime() {
     SYSTEMTIME now;
     GetLocalTime(&now);
@@ -63,7 +58,7 @@ void LogStart(RunLog& log) {
     log.Line({"update run ", DateAndTime()});
     log.Line({"program ", QuotedPath(program)});
     log.Line({"program folder ", QuotedPath(program.substr(0, program.find_last_of('\\')))});
-    log.Line({"current folder ", QuotedPath(CurrentFolder())});
+    log.Line({"current folder ", QuotedPath(platform::CurrentFolder())});
 }
 
 void LogDriveSearched(RunLog& log, const DriveSearched& drive) {
@@ -71,6 +66,10 @@ void LogDriveSearched(RunLog& log, const DriveSearched& drive) {
     log.Line({"searched ", drive.drive, " in ", Number(drive.milliseconds), " ms, ",
               Number(drive.foldersWalked), " folders walked", drive.result ? ", found " : "",
               drive.result ? QuotedPath(found) : LogText("")});
+    if (!drive.outOfReach.empty())
+        log.Line({"passed over, out of reach: no path the 8-bit file functions can open leads "
+                  "there (a name the code page cannot give, and no short name for it):"},
+                 drive.outOfReach);
 }
 
 // The search runs on a thread of its own while this one looks at its queue, and stops where it
@@ -247,7 +246,8 @@ void LaunchProduct(UpdateInteraction& ui, RunLog& log) {
 }  // namespace
 
 std::string ReadDesktopFolder() {
-    return platform::RegistryKey(HKEY_CURRENT_USER, kShellFoldersKey).ReadString(kDesktopValue);
+    return platform::AnsiPathOrLossy(
+        platform::RegistryKey(HKEY_CURRENT_USER, kShellFoldersKey).ReadString(kDesktopValue));
 }
 
 void SaveInstallPath(const std::string& folder) {

@@ -38,7 +38,8 @@ struct UpdateResult {
 // any step that has not begun.
 UpdateResult RunUpdate(UpdateInteraction& ui, const UpdateRequest& request = UpdateRequest());
 
-// The current user's desktop folder as the registry records it, or an empty text.
+// The current user's desktop folder as the registry records it, or an empty text; read wide and
+// given as the 8-bit functions can open it.
 std::string ReadDesktopFolder();
 
 // Records the installation folder in the registry.

@@ -115,6 +115,9 @@ public:
     void ReportNoProductIn(const std::string& folder) override {
         failures.push_back("no product in " + folder);
     }
+    void ReportDevicePath(const std::string& folder) override {
+        failures.push_back("device path " + folder);
+    }
     int ConfirmLaunch() override { return 1; }
     bool Ending() override { return false; }
     void WhenSessionEnds(platform::FunctionRef<void()>) override {}

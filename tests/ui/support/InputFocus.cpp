@@ -74,20 +74,25 @@ bool WaitForKeysTo(HWND window, DWORD timeoutMs) {
         timeoutMs);
 }
 
+// When a window of another program that held the X focus goes (the product started at OK shows
+// one for a moment), X gives the focus back to the virtual desktop's window, and Wine leaves it
+// there while the foreground stays as it was: nothing is on its way then either, and the click
+// that waits for this is what moves the focus on.
 bool WaitUntilSettled(DWORD timeoutMs) {
     return WaitUntil(
         [&] {
             HWND foreground = GetForegroundWindow();
-            return foreground && ReadsTheFocusedXWindow(foreground);
+            return foreground && (ReadsTheFocusedXWindow(foreground) ||
+                                  XInputFocus() == XWindowOf(GetDesktopWindow()));
         },
         timeoutMs);
 }
 
 std::string Describe() {
     HWND foreground = GetForegroundWindow();
-    char xFocus[64];
-    wsprintfA(xFocus, "0x%lx (of the foreground window: 0x%lx)", XInputFocus(),
-              XWindowOf(foreground));
+    char xFocus[96];
+    wsprintfA(xFocus, "0x%lx (of the foreground window: 0x%lx, of the desktop: 0x%lx)",
+              XInputFocus(), XWindowOf(foreground), XWindowOf(GetDesktopWindow()));
     return "foreground " + Named(foreground) + ", active in its thread " +
            Named(foreground ? ActiveOfThreadOf(foreground) : nullptr) + ", X input focus " + xFocus;
 }

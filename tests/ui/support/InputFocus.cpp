@@ -65,11 +65,28 @@ std::string Named(HWND window) {
 
 }  // namespace
 
+// The X focus can also come back to the virtual desktop's window while the window stays active
+// for Win32 (a dialog of its thread closed under load), and Wine then moves it no more: to
+// Wine the window is active already, and a click on it changes nothing. Once that has held for
+// a second, the X focus is given to the window that Win32 has active, as Windows, with no
+// second focus of its own, has it.
 bool WaitForKeysTo(HWND window, DWORD timeoutMs) {
+    constexpr DWORD kLeftOnTheDesktopMs = 1000;
+    DWORD onTheDesktopSince = 0;
     return WaitUntil(
         [&] {
-            return GetForegroundWindow() == window && ActiveOfThreadOf(window) == window &&
-                   ReadsTheFocusedXWindow(window);
+            if (GetForegroundWindow() != window || ActiveOfThreadOf(window) != window)
+                return false;
+            if (ReadsTheFocusedXWindow(window)) return true;
+            if (XInputFocus() != XWindowOf(GetDesktopWindow())) {
+                onTheDesktopSince = 0;
+            } else if (!onTheDesktopSince) {
+                onTheDesktopSince = GetTickCount();
+            } else if (GetTickCount() - onTheDesktopSince > kLeftOnTheDesktopMs) {
+                unixcommand::Run("xdotool windowfocus " + std::to_string(XWindowOf(window)));
+                onTheDesktopSince = 0;
+            }
+            return false;
         },
         timeoutMs);
 }

@@ -3,6 +3,7 @@
 
 #include "forms/Application.h"
 #include "forms/Control.h"
+#include "forms/Dpi.h"
 #include "forms/Font.h"
 #include "platform/Text1255.h"
 
@@ -48,7 +49,8 @@ void Form::RegisterWindowClass() const {
 }
 
 void Form::CreateFont() {
-    font_ = CreateFontFor(layout_.font);
+    if (font_) DeleteObject(font_);
+    font_ = CreateFontFor(layout_.font, dpi_);
     if (!layout_.scaleToFont) return;
     HDC screen = GetDC(nullptr);
     HGDIOBJ previous = SelectObject(screen, font_);
@@ -59,8 +61,10 @@ void Form::CreateFont() {
     textHeight_ = metrics.tmHeight;
 }
 
+// A form that scales to its font does so by the font alone, which already follows the DPI.
 int Form::Scaled(int designed) const {
-    if (!layout_.scaleToFont || textHeight_ == kDesignedTextHeight) return designed;
+    if (!layout_.scaleToFont || textHeight_ == AtDpi(kDesignedTextHeight, dpi_))
+        return AtDpi(designed, dpi_);
     return MulDiv(designed, textHeight_, kDesignedTextHeight);
 }
 
@@ -73,14 +77,35 @@ HWND Form::Handle() {
 void Form::CreateHandle() {
     creating_ = true;
     RegisterWindowClass();
+    dpi_ = SystemDpi();
     CreateFont();
     RECT frame = {0, 0, Scaled(layout_.clientWidth), Scaled(layout_.clientHeight)};
-    AdjustWindowRectEx(&frame, kDialogStyle, FALSE, kDialogExStyle);
+    AdjustFrameForDpi(frame, kDialogStyle, kDialogExStyle, dpi_);
     CreateWindowExW(kDialogExStyle, layout_.className, FromWindows1255(layout_.caption).c_str(),
                     kDialogStyle, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                     App().Handle(), nullptr, App().Instance(), this);
     if (window_) CreateControls();
     creating_ = false;
+    // Made on a monitor of another scale than the system's.
+    if (window_ && WindowDpi(window_) != dpi_) {
+        RECT now;
+        GetWindowRect(window_, &now);
+        DpiChanged(WindowDpi(window_), now);
+    }
+}
+
+// On a monitor of another scale: where the system suggests, at the size the table gives at the
+// new DPI (the completion dialog's follows its font, not the system's linear guess), then the
+// fonts and every control laid out anew from the table.
+void Form::DpiChanged(int dpi, const RECT& suggested) {
+    dpi_ = dpi;
+    CreateFont();
+    RECT frame = {0, 0, Scaled(layout_.clientWidth), Scaled(layout_.clientHeight)};
+    AdjustFrameForDpi(frame, kDialogStyle, kDialogExStyle, dpi_);
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, frame.right - frame.left,
+                 frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (Control* control : controls_) control->LayOut();
+    InvalidateRect(window_, nullptr, TRUE);
 }
 
 void Form::CreateControls() {

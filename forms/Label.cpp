@@ -24,11 +24,20 @@ Label::~Label() {
 
 Control::WindowKind Label::Kind() const { return {L"TLabel", nullptr, 0, 0}; }
 
+void Label::CreateOwnFont() {
+    if (!(Settings() & kOwnFont)) return;
+    if (ownFont_) DeleteObject(ownFont_);
+    ownFont_ = CreateFontFor(Layout().font, Owner().Dpi());
+}
+
+void Label::LayOut() {
+    CreateOwnFont();
+    Control::LayOut();
+    if (Settings() & kAutoSize) SizeToText();
+}
+
 void Label::Created() {
-    if (Settings() & kOwnFont) {
-        ownFont_ = CreateFontFor(Layout().font);
-        SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(ownFont_), FALSE);
-    }
+    CreateOwnFont();
     // The layout's size is the text's on the machine it was designed on; fonts differ, and a
     // label too narrow for its text would clip its start.
     if (Settings() & kAutoSize) SizeToText();

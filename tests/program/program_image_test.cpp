@@ -170,4 +170,25 @@ TEST_F(ProgramFile, ManifestDeclaresEveryWindowsFromVistaOn) {
             << system.name;
 }
 
+// Per monitor v2 where Windows has it, else system-aware; each element in the namespace its
+// Windows reads it from, so that a wrong one is not silently ignored.
+TEST_F(ProgramFile, ManifestDeclaresDpiAwareness) {
+    const std::string manifest = ReadManifest(path_);
+    ASSERT_NE(manifest, "") << "no application manifest in " << path_;
+    const std::string application = Element(manifest, "application xmlns");
+    EXPECT_NE(application.find("\"urn:schemas-microsoft-com:asm.v3\""), std::string::npos)
+        << application;
+    const std::string aware = Element(manifest, "dpiAware");
+    EXPECT_NE(aware.find("\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\""),
+              std::string::npos)
+        << aware;
+    EXPECT_NE(manifest.find(aware + "true</dpiAware>"), std::string::npos) << manifest;
+    const std::string awareness = Element(manifest, "dpiAwareness");
+    EXPECT_NE(awareness.find("\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\""),
+              std::string::npos)
+        << awareness;
+    EXPECT_NE(manifest.find(awareness + "PerMonitorV2, System</dpiAwareness>"), std::string::npos)
+        << manifest;
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // at, and pictures of their client areas for comparing the two locales' runs.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "resources/ControlIds.h"
@@ -27,21 +28,49 @@ struct ControlCase {
     int fontHeight = 0;  // of a label's MS Sans Serif
 };
 
-// The size a text takes in MS Sans Serif of the height, in the Hebrew character set the
-// program draws its texts in.
+// The display scale of the test's Wine prefix, which the program under test shares.
+int ScreenDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+// MS Sans Serif of the height, in the Hebrew character set the program draws its texts in.
+HFONT SansSerif(int fontHeight) {
+    return CreateFontW(fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, HEBREW_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+}
+
+// The size a text takes in MS Sans Serif of the height (its line height for an empty text).
 SIZE TextSizeIn(int fontHeight, const std::wstring& text) {
     HDC dc = CreateCompatibleDC(nullptr);
-    HFONT font = CreateFontW(fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, HEBREW_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+    HFONT font = SansSerif(fontHeight);
     HGDIOBJ previous = SelectObject(dc, font);
     RECT needed = {0, 0, 0, 0};
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed,
               DT_CALCRECT | DT_RTLREADING | DT_RIGHT | DT_EXPANDTABS);
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(dc, &metrics);
     SelectObject(dc, previous);
     DeleteObject(font);
     DeleteDC(dc);
+    if (text.empty()) return {0, metrics.tmHeight};
     return {needed.right - needed.left, needed.bottom - needed.top};
+}
+
+// The completion dialog's font: 8 points at the screen's resolution.
+int DefaultFontHeight(int dpi) { return -MulDiv(8, dpi, 72); }
+
+// A designed length as the window lays it out: by the DPI, or for the dialog that scales to
+// its font by the font's text height against the designed 13 (which already follows the DPI).
+int Scaled(int designed, int dpi, bool byFont) {
+    if (byFont) {
+        const int textHeight = TextSizeIn(DefaultFontHeight(dpi), L"").cy;
+        if (textHeight != MulDiv(13, dpi, 96)) return MulDiv(designed, textHeight, 13);
+    }
+    return MulDiv(designed, dpi, 96);
 }
 
 // How far the program must run for the window to be on screen.
@@ -55,6 +84,7 @@ struct WindowCase {
     int clientWidth, clientHeight;
     std::vector<ControlCase> controls;
     std::vector<int> tabOrder;
+    bool scalesToFont = false;
 };
 
 const WindowCase kWindows[] = {
@@ -107,7 +137,8 @@ const WindowCase kWindows[] = {
          {IDC_OK_CANCELBTN, L"TButton", {87, 228, 75, 25}, expected::kCancel, false},
          {IDC_OK_MEMO1, L"TMemo", {16, 24, 305, 177}, nullptr, false},
      },
-     {IDC_OK_OKBTN, IDC_OK_CANCELBTN, IDC_OK_MEMO1}},
+     {IDC_OK_OKBTN, IDC_OK_CANCELBTN, IDC_OK_MEMO1},
+     true},
 };
 
 class WindowLayout : public WindowTest, public testing::WithParamInterface<WindowCase> {
@@ -135,11 +166,18 @@ TEST_P(WindowLayout, ShowsItsCaptionSizeAndControls) {
     HWND form = Show(window);
     ASSERT_TRUE(form);
 
+    // At 96 DPI every pixel is as designed; at another scale each length is the designed one
+    // scaled, give or take the pixel that rounding a sum rather than its parts can make.
+    const int dpi = ScreenDpi();
+    const int slack = dpi == 96 ? 0 : 1;
+    auto scaled = [&](int designed) { return Scaled(designed, dpi, window.scalesToFont); };
+    RecordProperty("dpi", dpi);
     EXPECT_EQ(TextOf(form), window.caption);
     RECT client;
     GetClientRect(form, &client);
-    EXPECT_EQ(client.right, window.clientWidth);
-    EXPECT_EQ(client.bottom, window.clientHeight);
+    EXPECT_NEAR(client.right, scaled(window.clientWidth), slack);
+    EXPECT_NEAR(client.bottom, scaled(window.clientHeight), slack);
+    std::printf("%s at %d DPI: client %ld x %ld\n", window.name, dpi, client.right, client.bottom);
 
     for (const ControlCase& expected : window.controls) {
         SCOPED_TRACE("control " + std::to_string(expected.id));
@@ -149,14 +187,16 @@ TEST_P(WindowLayout, ShowsItsCaptionSizeAndControls) {
         EXPECT_TRUE(IsWindowVisible(control));
         const RECT place = PlaceOf(control);
         const Place& designed = expected.place;
-        EXPECT_EQ(place.right, designed.left + designed.width);
-        EXPECT_EQ(place.top, designed.top);
+        EXPECT_NEAR(place.right, scaled(designed.left + designed.width), slack);
+        EXPECT_NEAR(place.top, scaled(designed.top), slack);
+        std::printf("  control %d: %ld, %ld, %ld x %ld\n", expected.id, place.left, place.top,
+                    place.right - place.left, place.bottom - place.top);
         if (!expected.sizedToText) {
-            EXPECT_EQ(place.left, designed.left);
-            EXPECT_EQ(place.bottom, designed.top + designed.height);
+            EXPECT_NEAR(place.left, scaled(designed.left), slack);
+            EXPECT_NEAR(place.bottom, scaled(designed.top + designed.height), slack);
         } else {
-            // As wide and high as its text in its font, none of it cut off.
-            const SIZE text = TextSizeIn(expected.fontHeight, TextOf(control));
+            // As wide and high as its text in its font at the DPI, none of it cut off.
+            const SIZE text = TextSizeIn(MulDiv(expected.fontHeight, dpi, 96), TextOf(control));
             EXPECT_EQ(place.right - place.left, text.cx);
             EXPECT_EQ(place.bottom - place.top, text.cy);
         }
@@ -196,6 +236,15 @@ TEST_F(CompletionDialogText, MemoHoldsTheThirteenLines) {
         start = end + 2;
     }
     ASSERT_EQ(lines.size(), std::size(expected::kMemoLines));
+
+    // All thirteen on screen at once: none wider than the memo (so none wraps onto a line of
+    // its own) and the thirteen line heights within its height, in the dialog's font.
+    const int fontHeight = DefaultFontHeight(ScreenDpi());
+    const RECT memo = PlaceOf(Item(dialog, IDC_OK_MEMO1));
+    for (const std::wstring& line : lines)
+        EXPECT_LE(TextSizeIn(fontHeight, line).cx, memo.right - memo.left - 2) << "wraps";
+    EXPECT_LE(13 * TextSizeIn(fontHeight, L"").cy, memo.bottom - memo.top);
+
     for (size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE("line " + std::to_string(i + 1));
         if (expected::kMemoLines[i]) {

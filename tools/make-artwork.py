@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
-"""Draws the program's artwork into resources/: the two 200 x 50 logo pictures (our hand-drawn
-word mark, black and white lettering on silver) and the 16 x 16 program icon, all in the
-standard 16-colour palette. Run from anywhere: tools/make-artwork.py
+"""Draws the program's artwork into resources/: the word mark's pen strokes (Pictures.h), which
+the program draws at run time at the window's scale, in black and in white, and the program
+icon (MainIcon.ico). Run from anywhere: tools/make-artwork.py
+
+With --logo-bmp NAME it also writes the word mark as the 200 x 50 picture it is at 96 pixels
+per inch (black lettering on silver, 16 colours), to compare with a screenshot.
 """
 import math
 import pathlib
 import struct
+import sys
+import zlib
 
 RESOURCES = pathlib.Path(__file__).resolve().parent.parent / "resources"
 
@@ -46,6 +51,65 @@ STROKES = [
     # l, running out into the swash under the word's end
     [(110, 5), (109.5, 18), (110, 29), (113, 33), (119, 34), (127, 32), (134, 28)],
 ]
+
+
+# Stroke coordinates are stored in eighths of a pixel at 96 pixels per inch.
+EIGHTHS = 8
+
+
+def quantized_strokes():
+    return [[(round(x * EIGHTHS), round(y * EIGHTHS)) for x, y in stroke] for stroke in STROKES]
+
+
+def program_pixels(strokes, scale=1.0):
+    """The pixels the program sets: the test it makes, in its arithmetic (squared distances)."""
+    radius = PEN_RADIUS * scale
+    pixels = set()
+    for stroke in strokes:
+        points = [(x * scale / EIGHTHS, y * scale / EIGHTHS) for x, y in stroke]
+        for (ax, ay), (bx, by) in zip(points, points[1:]):
+            dx, dy = bx - ax, by - ay
+            length2 = dx * dx + dy * dy
+            for y in range(math.floor(min(ay, by) - radius), math.ceil(max(ay, by) + radius) + 1):
+                for x in range(math.floor(min(ax, bx) - radius),
+                               math.ceil(max(ax, bx) + radius) + 1):
+                    t = 0.0 if length2 == 0 else ((x - ax) * dx + (y - ay) * dy) / length2
+                    t = max(0.0, min(1.0, t))
+                    ex, ey = x - (ax + t * dx), y - (ay + t * dy)
+                    if ex * ex + ey * ey <= radius * radius:
+                        pixels.add((x, y))
+    return pixels
+
+
+def write_strokes_header(name, strokes):
+    points = []
+    for stroke in strokes:
+        if points:
+            points.append((-1, -1))
+        points.extend(stroke)
+    rows = []
+    for i in range(0, len(points), 8):
+        rows.append("    " + " ".join("{%d, %d}," % p for p in points[i:i + 8]))
+    text = f"""#pragma once
+#include "forms/Layout.h"
+
+// Made by tools/make-artwork.py, which draws the word mark; edit that, not this.
+
+// The word mark as pen strokes, in eighths of a pixel at 96 pixels per inch; {{-1, -1}} begins
+// the next stroke. The program draws them at the window's scale, crisp at every one.
+// clang-format off
+inline constexpr platform::StrokePoint kWordMarkPoints[] = {{
+{chr(10).join(rows)}
+}};
+// clang-format on
+inline constexpr platform::PenStrokes kWordMark = {{
+    kWordMarkPoints, sizeof kWordMarkPoints / sizeof *kWordMarkPoints, {PEN_RADIUS}}};
+
+// The two copies of the word mark: the white lettering lies above its black shadow.
+inline constexpr platform::Picture kLogoBlackLettering = {{&kWordMark, platform::kBlack}};
+inline constexpr platform::Picture kLogoWhiteLettering = {{&kWordMark, platform::kWhite}};
+"""
+    (RESOURCES / name).write_text(text)
 
 
 def distance_to_segment(px, py, a, b):
@@ -111,13 +175,13 @@ def info_header(width, height, image_size, compression=BI_RGB):
                        3780, 16, 16)
 
 
-def write_logo(name, lettering_colour, pixels):
+def write_logo(path, lettering_colour, pixels):
     width, height = LOGO_SIZE
     bits = run_length_rows(width, height,
                            lambda x, y: lettering_colour if (x, y) in pixels else SILVER)
     offset = 14 + 40 + 64
     file_header = struct.pack("<2sIHHI", b"BM", offset + len(bits), 0, 0, offset)
-    (RESOURCES / name).write_bytes(file_header + info_header(width, height, len(bits), BI_RLE4) +
+    pathlib.Path(path).write_bytes(file_header + info_header(width, height, len(bits), BI_RLE4) +
                                    palette_bytes() + bits)
 
 
@@ -154,8 +218,13 @@ def write_icon(name):
 
 def main():
     pixels = lettering_pixels()
-    write_logo("LogoBlackLettering.bmp", BLACK, pixels)
-    write_logo("LogoWhiteLettering.bmp", WHITE, pixels)
+    strokes = quantized_strokes()
+    drawn = program_pixels(strokes)
+    # The stored strokes at 96 DPI against the freehand ones: what rounding them costs.
+    print(f"word mark at 96 DPI: {len(pixels)} pixels, {len(pixels ^ drawn)} differ once stored")
+    write_strokes_header("Pictures.h", strokes)
+    if "--logo-bmp" in sys.argv:
+        write_logo(sys.argv[sys.argv.index("--logo-bmp") + 1], BLACK, drawn)
     write_icon("MainIcon.ico")
 
 

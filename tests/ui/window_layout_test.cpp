@@ -3,6 +3,8 @@
 // at, and pictures of their client areas for comparing the two locales' runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <vector>
 
@@ -71,6 +73,42 @@ int Scaled(int designed, int dpi, bool byFont) {
         if (textHeight != MulDiv(13, dpi, 96)) return MulDiv(designed, textHeight, 13);
     }
     return MulDiv(designed, dpi, 96);
+}
+
+// The white lettering in a picture: how many pixels, and the rectangle they lie in.
+struct Lettering {
+    int pixels = 0;
+    RECT box = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+};
+
+Lettering WhiteLettering(const screen::Picture& picture) {
+    Lettering found;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint8_t* rgb = &picture.rgb[3 * (y * picture.width + x)];
+            if (rgb[0] != 255 || rgb[1] != 255 || rgb[2] != 255) continue;
+            ++found.pixels;
+            found.box = {std::min<LONG>(found.box.left, x), std::min<LONG>(found.box.top, y),
+                         std::max<LONG>(found.box.right, x), std::max<LONG>(found.box.bottom, y)};
+        }
+    }
+    return found;
+}
+
+// The word mark at 96 DPI: 898 pixels from x 10 to 135 and y 4 to 35 of its picture.
+constexpr int kLetteringPixels = 898;
+constexpr RECT kLetteringBox = {10, 4, 135, 35};
+
+// The white copy of the logo drawn at the window's scale: as many pixels as the scale's square
+// gives, where the scaled word mark lies (not stretched from the 96-DPI picture's corner).
+void ExpectLogoAtScale(HWND image, int dpi) {
+    const Lettering lettering = WhiteLettering(screen::CaptureArea(screen::ClientArea(image)));
+    const double expected = kLetteringPixels * dpi * dpi / (96.0 * 96.0);
+    EXPECT_NEAR(lettering.pixels, expected, expected * 0.15) << "white pixels of the logo";
+    EXPECT_NEAR(lettering.box.left, MulDiv(kLetteringBox.left, dpi, 96), 2);
+    EXPECT_NEAR(lettering.box.top, MulDiv(kLetteringBox.top, dpi, 96), 2);
+    EXPECT_NEAR(lettering.box.right, MulDiv(kLetteringBox.right, dpi, 96), 2);
+    EXPECT_NEAR(lettering.box.bottom, MulDiv(kLetteringBox.bottom, dpi, 96), 2);
 }
 
 // How far the program must run for the window to be on screen.
@@ -203,6 +241,8 @@ TEST_P(WindowLayout, ShowsItsCaptionSizeAndControls) {
         if (expected.text) {
             EXPECT_EQ(TextOf(control), expected.text);
         }
+        // The status window's logos lie beneath the folder-entry window here.
+        if (expected.id == IDC_MAIN_SKORELSYSTEM) ExpectLogoAtScale(control, dpi);
     }
     EXPECT_EQ(TabStops(form), window.tabOrder);
 

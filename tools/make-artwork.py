@@ -206,14 +206,72 @@ ICON_ROWS = [
 ]
 
 
+# The larger icon images: the same white S on a navy disc, drawn at each size with the word
+# mark's S as the pen's path. Windows picks the one nearest the size it shows (title bar and
+# task bar at 125 to 200 %, Explorer's views); 256 is stored as PNG, as Windows Vista on reads.
+ICON_SIZES = [20, 24, 32, 40, 48]
+PNG_ICON_SIZE = 256
+S_STROKE = STROKES[0]
+
+
+def icon_colour_at(size):
+    xs = [x for x, _ in S_STROKE]
+    ys = [y for _, y in S_STROKE]
+    middle_x, middle_y = (min(xs) + max(xs)) / 2, (min(ys) + max(ys)) / 2
+    scale = size * 0.6 / (max(ys) - min(ys))
+    points = [((x - middle_x) * scale + size / 2, (y - middle_y) * scale + size / 2)
+              for x, y in S_STROKE]
+    segments = list(zip(points, points[1:]))
+    pen = size * 0.075
+    disc = size * 0.47
+
+    def colour(x, y):
+        cx, cy = x + 0.5, y + 0.5
+        if math.hypot(cx - size / 2, cy - size / 2) > disc:
+            return SILVER
+        if any(distance_to_segment(cx, cy, a, b) <= pen for a, b in segments):
+            return WHITE
+        return NAVY
+    return colour
+
+
+def icon_image(size, colour_at):
+    xor_bits = packed_rows(size, size, colour_at)
+    and_mask = b"\0" * (((size + 31) // 32 * 4) * size)  # fully opaque
+    return info_header(size, 2 * size, len(xor_bits) + len(and_mask)) + palette_bytes() + \
+        xor_bits + and_mask
+
+
+def png_image(size, colour_at):
+    """A 4-bit paletted PNG: three colours of the standard palette."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + \
+            struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    rows = b""
+    for y in range(size):
+        row = bytearray([0])
+        for x in range(0, size, 2):
+            row.append(colour_at(x, y) << 4 | colour_at(x + 1, y))
+        rows += bytes(row)
+    palette = b"".join(bytes(c) for c in PALETTE)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 4, 3, 0, 0, 0)) +
+            chunk(b"PLTE", palette) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
 def write_icon(name):
     colours = {".": SILVER, "N": NAVY, "W": WHITE}
-    xor_bits = packed_rows(16, 16, lambda x, y: colours[ICON_ROWS[y][x]])
-    and_mask = b"\0" * (4 * 16)  # fully opaque
-    image = info_header(16, 32, len(xor_bits) + len(and_mask)) + palette_bytes() + xor_bits + and_mask
-    directory = struct.pack("<HHH", 0, 1, 1)
-    entry = struct.pack("<BBBBHHII", 16, 16, 16, 0, 1, 4, len(image), 6 + 16)
-    (RESOURCES / name).write_bytes(directory + entry + image)
+    images = [(16, icon_image(16, lambda x, y: colours[ICON_ROWS[y][x]]))]
+    images += [(size, icon_image(size, icon_colour_at(size))) for size in ICON_SIZES]
+    images.append((PNG_ICON_SIZE, png_image(PNG_ICON_SIZE, icon_colour_at(PNG_ICON_SIZE))))
+    directory = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    entries = b""
+    for size, image in images:
+        colours_byte = 0 if size == PNG_ICON_SIZE else 16
+        entries += struct.pack("<BBBBHHII", size % 256, size % 256, colours_byte, 0, 1, 4,
+                               len(image), offset)
+        offset += len(image)
+    (RESOURCES / name).write_bytes(directory + entries + b"".join(image for _, image in images))
 
 
 def main():

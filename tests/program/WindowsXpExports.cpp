@@ -320,6 +320,7 @@ const std::vector<SystemDll>& SystemDlls() {
           "wsprintfA"}},
         {"gdi32.dll",
          {"BitBlt",
+          "CreateBitmap",
           "CreateCompatibleBitmap",
           "CreateCompatibleDC",
           "CreateDIBSection",

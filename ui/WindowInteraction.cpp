@@ -16,7 +16,17 @@ void WindowInteraction::SetStatusText(const std::string& text) {
     FormStatus->Repaint();
 }
 
-WindowInteraction::~WindowInteraction() { platform::EndBusy(); }
+// While the update runs, closing the status window (Alt+F4, its close box) closes the program,
+// as the main window's close does: the update stops before its next step. Afterwards, with
+// the last text of a run that ended early, the close only hides it.
+WindowInteraction::WindowInteraction() {
+    FormStatus->OnClose = [] { platform::App().Terminate(); };
+}
+
+WindowInteraction::~WindowInteraction() {
+    FormStatus->OnClose = nullptr;
+    platform::EndBusy();
+}
 
 void WindowInteraction::ShowStatus() {
     platform::LookAtQueueWhileBusy();
@@ -25,7 +35,8 @@ void WindowInteraction::ShowStatus() {
     FormStatus->Repaint();
 }
 
-void WindowInteraction::CloseStatus() { FormStatus->Close(); }
+// Hidden by the update itself, which is no close by the user.
+void WindowInteraction::CloseStatus() { FormStatus->Hide(); }
 
 // Keys pressed while the update was busy are not meant for the window that opens now.
 void WindowInteraction::AskForFolder() {

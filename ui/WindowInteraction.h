@@ -7,7 +7,7 @@
 // the user.
 class WindowInteraction final : public UpdateInteraction {
 public:
-    WindowInteraction() = default;
+    WindowInteraction();
     ~WindowInteraction();
     WindowInteraction(const WindowInteraction&) = delete;
     WindowInteraction& operator=(const WindowInteraction&) = delete;

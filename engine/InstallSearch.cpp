@@ -40,6 +40,9 @@ SearchCancelled searchCancelled;
 
 bool Cancelled() { return searchCancelled && searchCancelled(); }
 
+// Likewise the handler told of each folder walked, for the walk that runs.
+FolderWalkedHandler folderWalked;
+
 bool IsDotEntry(const char* name) { return !std::strcmp(name, ".") || !std::strcmp(name, ".."); }
 
 bool IsFolderLink(const WIN32_FIND_DATAA& entry) {
@@ -162,6 +165,7 @@ void SearchWalkedFolder(const WalkedFolder& folder, Walk& walk) {
     }
     if (!listing.Opened()) return;
     ++walk.foldersWalked;
+    if (folderWalked) folderWalked(folder.path, walk.foldersWalked);
     if (!readOn) listing.Close();
 
     const size_t end = walk.kept.End();
@@ -182,9 +186,12 @@ void SearchWalkedFolder(const WalkedFolder& folder, Walk& walk) {
 
 }  // namespace
 
-void SearchFolder(const std::string& folder, SearchResult& result, unsigned& foldersWalked) {
+void SearchFolder(const std::string& folder, SearchResult& result, unsigned& foldersWalked,
+                  FolderWalkedHandler onFolderWalked) {
+    folderWalked = onFolderWalked;
     Walk walk{result, foldersWalked, {}};
     SearchWalkedFolder(WalkedFolder{folder, nullptr}, walk);
+    folderWalked = {};
 }
 
 void SearchFolder(const std::string& folder, SearchResult& result) {
@@ -192,7 +199,8 @@ void SearchFolder(const std::string& folder, SearchResult& result) {
     SearchFolder(folder, result, walked);
 }
 
-void LocateInstallation(DriveSearchedHandler onDriveSearched, SearchCancelled cancelled) {
+void LocateInstallation(DriveSearchedHandler onDriveSearched, SearchCancelled cancelled,
+                        FolderWalkedHandler onFolderWalked) {
     searchCancelled = cancelled;
     platform::TurnOffNoMediumBoxes();
     for (const char* letter = kDriveLetters; *letter; ++letter) {
@@ -200,7 +208,7 @@ void LocateInstallation(DriveSearchedHandler onDriveSearched, SearchCancelled ca
         SearchResult result;
         unsigned walked = 0;
         const DWORD start = GetTickCount();
-        SearchFolder(drive, result, walked);
+        SearchFolder(drive, result, walked, onFolderWalked);
         if (Cancelled()) break;
         if (onDriveSearched) onDriveSearched({drive, GetTickCount() - start, walked, result});
         if (result) InstallPath = *result;

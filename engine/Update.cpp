@@ -11,12 +11,14 @@
 #include "engine/LauncherFolder.h"
 #include "engine/MachineWideSteps.h"
 #include "engine/RunLog.h"
+#include "engine/SearchProgress.h"
 #include "engine/UpdateTexts.h"
 #include "platform/JoinedText.h"
 #include "platform/FileSearch.h"
 #include "platform/Registry.h"
 #include "platform/SystemDllsOnDemand.h"
 #include "platform/SystemError.h"
+#include "platform/SystemText.h"
 #include "platform/WholeFileReplace.h"
 #include "platform/WorkThread.h"
 #include "platform/ProcessFolders.h"
@@ -73,16 +75,29 @@ void LogDriveSearched(RunLog& log, const DriveSearched& drive) {
               drive.result ? QuotedPath(found) : LogText("")});
 }
 
-// The search runs on a thread of its own while this one looks at its queue, and stops where it
-// is once the program is ending.
-void Locate(UpdateInteraction& ui, RunLog& log, std::atomic<bool>& stop) {
+// The search runs on a thread of its own while this one looks at its queue, shows where the
+// search is (not in an unattended run), and stops where it is once the program is ending.
+void Locate(UpdateInteraction& ui, RunLog& log, std::atomic<bool>& stop, bool unattended) {
+    SearchProgress progress;
+    auto driveSearched = [&](const DriveSearched& drive) {
+        LogDriveSearched(log, drive);
+        progress.DriveSearched(drive.foldersWalked);
+    };
+    auto folderWalked = [&](const std::string& folder, unsigned walked) {
+        progress.FolderWalked(folder, walked);
+    };
     platform::RunOnWorkThread(
         [&] {
-            LocateInstallation([&](const DriveSearched& drive) { LogDriveSearched(log, drive); },
-                               [&] { return stop.load(); });
+            LocateInstallation(
+                driveSearched, [&] { return stop.load(); },
+                unattended ? FolderWalkedHandler() : folderWalked);
         },
         [&] {
             ui.LookAtQueue();
+            std::string folder;
+            unsigned walked = 0;
+            if (!unattended && progress.Take(folder, walked))
+                ui.ShowSearchProgress(platform::FromSystemCodePage(folder), walked);
             if (ui.Ending()) stop = true;
         });
 }
@@ -325,7 +340,7 @@ std::optional<UpdateResult> TakeInstallation(UpdateInteraction& ui, RunLog& log,
         ui.ReportNoProductIn(InstallPath);
         return UpdateResult{UpdateEnd::NoInstallation, 0};
     }
-    Locate(ui, log, stopSearch);
+    Locate(ui, log, stopSearch, request.unattended);
     if (ui.Ending()) return Stopped(ui, log, "stopped after the search");
     if (!InstallPath.empty()) {
         log.Line({"installation found ", QuotedPath(InstallPath)});

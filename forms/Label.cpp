@@ -9,6 +9,9 @@ namespace platform {
 namespace {
 
 constexpr UINT kDrawFlags = DT_RTLREADING | DT_RIGHT | DT_EXPANDTABS;
+// A path reads left to right in any window; its middle gives way to "...", so its drive and
+// the folder it ends in stay.
+constexpr UINT kPathDrawFlags = DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS;
 
 std::wstring WindowText(HWND window) {
     std::vector<wchar_t> text(GetWindowTextLengthW(window) + 1);
@@ -59,7 +62,8 @@ void Label::Paint() {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, TextColor());
     const std::wstring text = WindowText(Handle());
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &client, kDrawFlags);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &client,
+              (Settings() & kPathText) ? kPathDrawFlags : kDrawFlags);
     SelectObject(dc, previous);
     EndPaint(Handle(), &paint);
 }

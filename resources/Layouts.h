@@ -61,6 +61,7 @@ inline constexpr ControlLayout kStatusControls[] = {
     {IDC_STATUS_SKORELSYSTEM2, ControlKind::Image, {10, 26, 145, 49}, "", kTransparent, 0, kFormFont, &kLogoBlackLettering},
     {IDC_STATUS_SKORELSYSTEM, ControlKind::Image, {8, 24, 145, 49}, "", kTransparent, 0, kFormFont, &kLogoWhiteLettering},
     {IDC_STATUS_STAT, ControlKind::Label, {200, 32, 224, 24}, kStatusInitialText, kAutoSize | kOwnFont, 0, kStatusFont},
+    {IDC_STATUS_SEARCHED, ControlKind::Label, {160, 62, 264, 13}, "", kPathText, 0, kFormFont},
 };
 // clang-format on
 inline constexpr FormLayout kStatus = {L"TFormStatus",

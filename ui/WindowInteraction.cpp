@@ -3,6 +3,7 @@
 #include "forms/Application.h"
 #include "forms/Busy.h"
 #include "forms/NoticeBox.h"
+#include "platform/JoinedText.h"
 #include "resources/WindowTexts.h"
 #include "ui/FailureBoxes.h"
 #include "ui/FormStatus_un.h"
@@ -10,9 +11,19 @@
 #include "ui/getdir_un.h"
 #include "ui/main.h"
 
-// The update blocks the message loop, so the status window is repainted here and now.
+// The update blocks the message loop, so the status window is repainted here and now. A new
+// text is a new step: the search's line, if any, is over.
 void WindowInteraction::SetStatusText(const std::string& text) {
     FormStatus->stat.SetCaption(text);
+    FormStatus->searched.SetWideText(L"");
+    FormStatus->Repaint();
+}
+
+// The count first: the path's middle may give way, the count never does.
+void WindowInteraction::ShowSearchProgress(const std::wstring& folder, unsigned walked) {
+    const std::string count = std::to_string(walked);
+    FormStatus->searched.SetWideText(
+        platform::Joined({std::wstring(count.begin(), count.end()), L"   ", folder}));
     FormStatus->Repaint();
 }
 

@@ -14,6 +14,7 @@ public:
 
     void SetStatusText(const std::string& text) override;
     void ShowStatus() override;
+    void ShowSearchProgress(const std::wstring& folder, unsigned walked) override;
     void CloseStatus() override;
     void AskForFolder() override;
     void ReportNoFolderGiven() override;

@@ -1,6 +1,7 @@
 #include "forms/HebrewBox.h"
 
 #include "forms/Application.h"
+#include "forms/BoxFit.h"
 #include "forms/Form.h"
 #include "platform/Text1255.h"
 
@@ -12,6 +13,15 @@ namespace {
 HHOOK hook = nullptr;
 const std::vector<BoxButton>* namedButtons = nullptr;
 HFONT boxFont = nullptr;
+// Posted to the box once it is made, shown and active: by then the system has laid it out.
+constexpr UINT kFitBox = WM_APP + 0x2A;
+WNDPROC boxProcedure = nullptr;
+
+LRESULT CALLBACK FitWhenPosted(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != kFitBox) return CallWindowProcW(boxProcedure, box, message, wParam, lParam);
+    FitBoxToItsFont(box, boxFont);
+    return 0;
+}
 
 // The box's own font need not have Hebrew letters (Wine's, under a non-Hebrew locale, has none):
 // its texts take the windows' font, which has.
@@ -27,6 +37,13 @@ LRESULT CALLBACK NameButtons(int code, WPARAM wParam, LPARAM lParam) {
         if (boxFont) EnumChildWindows(box, TakeTheWindowsFont, reinterpret_cast<LPARAM>(boxFont));
         for (const BoxButton& button : *namedButtons)
             SetDlgItemTextW(box, button.id, FromWindows1255(button.text).c_str());
+        // The system lays the box out in its own font, and for the whole screen; Wine does so
+        // only after the box turns active.
+        if (boxFont) {
+            boxProcedure = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FitWhenPosted)));
+            PostMessageW(box, kFitBox, 0, 0);
+        }
         namedButtons = nullptr;
     }
     return next;

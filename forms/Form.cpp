@@ -100,10 +100,19 @@ void Form::CreateHandle() {
 void Form::DpiChanged(int dpi, const RECT& suggested) {
     dpi_ = dpi;
     CreateFont();
-    RECT frame = {0, 0, Scaled(layout_.clientWidth), Scaled(layout_.clientHeight)};
+    const int width = Scaled(layout_.clientWidth), height = Scaled(layout_.clientHeight);
+    RECT frame = {0, 0, width, height};
     AdjustFrameForDpi(frame, kDialogStyle, kDialogExStyle, dpi_);
     SetWindowPos(window_, nullptr, suggested.left, suggested.top, frame.right - frame.left,
                  frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    // Where the frame is drawn at another scale than the one asked about (Wine draws it at the
+    // system's), the client area comes out otherwise: the difference goes to the frame.
+    RECT client;
+    GetClientRect(window_, &client);
+    if (client.right != width || client.bottom != height)
+        SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left + width - client.right,
+                     frame.bottom - frame.top + height - client.bottom,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
     for (Control* control : controls_) control->LayOut();
     InvalidateRect(window_, nullptr, TRUE);
 }

@@ -259,6 +259,66 @@ INSTANTIATE_TEST_SUITE_P(EachWindow, WindowLayout, testing::ValuesIn(kWindows),
                              return name;
                          });
 
+// WM_DPICHANGED as Windows sends it when a window moves onto a monitor of another scale: the
+// new DPI in both halves of wParam, the suggested window rectangle at lParam. Wine never sends
+// it, so the test does, with the rectangle written where the program can read it: Wine hands a
+// message it does not know on with lParam unchanged, so it is written at that address in the
+// program too (and here, for a Wine that copies it across).
+bool SendDpiChanged(HWND window, int dpi, const RECT& suggested) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId);
+    if (!process) return false;
+    void* here = VirtualAlloc(nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    void* there =
+        VirtualAllocEx(process, here, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    bool sent = false;
+    if (here && there == here) {
+        *static_cast<RECT*>(here) = suggested;
+        SIZE_T written = 0;
+        DWORD_PTR answer = 0;
+        sent = WriteProcessMemory(process, there, &suggested, sizeof suggested, &written) &&
+               SendMessageTimeoutW(window, 0x02E0, MAKEWPARAM(dpi, dpi),
+                                   reinterpret_cast<LPARAM>(there), SMTO_NORMAL, 10000, &answer);
+    }
+    if (there) VirtualFreeEx(process, there, 0, MEM_RELEASE);
+    if (here) VirtualFree(here, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return sent;
+}
+
+using MonitorScale = WindowTest;
+
+// Moved onto a monitor of 150 % and back: the main window goes where the system suggests and
+// lays itself out for each scale, from the same table.
+TEST_F(MonitorScale, MainWindowLaysItselfOutAgainForTheNewDpi) {
+    StartProgram();
+    ASSERT_TRUE(main_);
+    const WindowCase& window = kWindows[0];
+    for (const int dpi : {144, 96}) {
+        SCOPED_TRACE("at " + std::to_string(dpi) + " DPI");
+        const RECT suggested = {40, 30, 40 + MulDiv(350, dpi, 96), 30 + MulDiv(140, dpi, 96)};
+        ASSERT_TRUE(SendDpiChanged(main_, dpi, suggested));
+        RECT frame, client;
+        GetWindowRect(main_, &frame);
+        GetClientRect(main_, &client);
+        EXPECT_EQ(frame.left, suggested.left);
+        EXPECT_EQ(frame.top, suggested.top);
+        EXPECT_EQ(client.right, MulDiv(window.clientWidth, dpi, 96));
+        EXPECT_EQ(client.bottom, MulDiv(window.clientHeight, dpi, 96));
+        for (const ControlCase& expected : window.controls) {
+            const RECT place = PlaceOf(Item(main_, expected.id));
+            const Place& designed = expected.place;
+            EXPECT_EQ(place.left, MulDiv(designed.left, dpi, 96)) << expected.id;
+            EXPECT_EQ(place.top, MulDiv(designed.top, dpi, 96)) << expected.id;
+            EXPECT_EQ(place.right - place.left, MulDiv(designed.width, dpi, 96)) << expected.id;
+            EXPECT_EQ(place.bottom - place.top, MulDiv(designed.height, dpi, 96)) << expected.id;
+        }
+        Sleep(300);  // for the picture: the program paints when it next looks at its queue
+        ExpectLogoAtScale(Item(main_, IDC_MAIN_SKORELSYSTEM), dpi);
+    }
+}
+
 using CompletionDialogText = WindowTest;
 
 TEST_F(CompletionDialogText, MemoHoldsTheThirteenLines) {

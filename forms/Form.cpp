@@ -48,24 +48,55 @@ void Form::RegisterWindowClass() const {
     RegisterClassExW(&windowClass);
 }
 
+namespace {
+
+// Letters of the windows' Hebrew texts and of their Latin ones, to measure a font's width by.
+const wchar_t kWidthSample[] =
+    L"\x5D0\x5D1\x5D2\x5D3\x5D4\x5D5\x5D6\x5D7\x5D8\x5D9\x5DB\x5DC\x5DE"
+    L"\x5E0\x5E1\x5E2\x5E4\x5E6\x5E7\x5E8\x5E9\x5EA ENTER 1.7.8";
+
+// The font's text height, and the width of the sample in it.
+SIZE FontSize(HFONT font) {
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(screen, font);
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(screen, &metrics);
+    SIZE sample = {0, 0};
+    GetTextExtentPoint32W(screen, kWidthSample, sizeof kWidthSample / sizeof *kWidthSample - 1,
+                          &sample);
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    return {sample.cx, metrics.tmHeight};
+}
+
+}  // namespace
+
 void Form::CreateFont() {
     if (font_) DeleteObject(font_);
     font_ = CreateFontFor(layout_.font, dpi_);
     if (!layout_.scaleToFont) return;
-    HDC screen = GetDC(nullptr);
-    HGDIOBJ previous = SelectObject(screen, font_);
-    TEXTMETRICW metrics = {};
-    GetTextMetricsW(screen, &metrics);
-    SelectObject(screen, previous);
-    ReleaseDC(nullptr, screen);
-    textHeight_ = metrics.tmHeight;
+    const SIZE now = FontSize(font_);
+    textHeight_ = now.cy;
+    // A font may grow wider than it grows tall (Wine's stand-in for MS Sans Serif does at 125
+    // and 200 %): then the width sets the scale, or the lines laid out for the designed width
+    // would no longer fit.
+    HFONT designed = CreateFontFor(layout_.font, kDesignDpi);
+    const SIZE atDesign = FontSize(designed);
+    DeleteObject(designed);
+    scaleNumerator_ = textHeight_;
+    scaleDenominator_ = kDesignedTextHeight;
+    if (atDesign.cx > 0 && now.cx * kDesignedTextHeight > textHeight_ * atDesign.cx) {
+        scaleNumerator_ = now.cx;
+        scaleDenominator_ = atDesign.cx;
+    }
 }
 
 // A form that scales to its font does so by the font alone, which already follows the DPI.
 int Form::Scaled(int designed) const {
-    if (!layout_.scaleToFont || textHeight_ == AtDpi(kDesignedTextHeight, dpi_))
+    if (!layout_.scaleToFont || (scaleDenominator_ == kDesignedTextHeight &&
+                                 textHeight_ == AtDpi(kDesignedTextHeight, dpi_)))
         return AtDpi(designed, dpi_);
-    return MulDiv(designed, textHeight_, kDesignedTextHeight);
+    return MulDiv(designed, scaleNumerator_, scaleDenominator_);
 }
 
 HWND Form::Handle() {

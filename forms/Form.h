@@ -83,6 +83,9 @@ private:
     HWND window_ = nullptr;
     HFONT font_ = nullptr;
     int textHeight_ = 13;
+    // The scale of a form that scales to its font: its text height or its width, as designed.
+    int scaleNumerator_ = 13;
+    int scaleDenominator_ = 13;
     int dpi_ = 96;
     std::vector<Control*> registered_;
     std::vector<Control*> controls_;  // in table order

@@ -65,11 +65,30 @@ SIZE TextSizeIn(int fontHeight, const std::wstring& text) {
 // The completion dialog's font: 8 points at the screen's resolution.
 int DefaultFontHeight(int dpi) { return -MulDiv(8, dpi, 72); }
 
+// The width of Hebrew and Latin letters in MS Sans Serif of the height.
+int SampleWidth(int fontHeight) {
+    static const wchar_t sample[] =
+        L"\x5D0\x5D1\x5D2\x5D3\x5D4\x5D5\x5D6\x5D7\x5D8\x5D9\x5DB\x5DC\x5DE"
+        L"\x5E0\x5E1\x5E2\x5E4\x5E6\x5E7\x5E8\x5E9\x5EA ENTER 1.7.8";
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = SansSerif(fontHeight);
+    HGDIOBJ previous = SelectObject(dc, font);
+    SIZE size = {0, 0};
+    GetTextExtentPoint32W(dc, sample, static_cast<int>(std::size(sample) - 1), &size);
+    SelectObject(dc, previous);
+    DeleteObject(font);
+    DeleteDC(dc);
+    return size.cx;
+}
+
 // A designed length as the window lays it out: by the DPI, or for the dialog that scales to
-// its font by the font's text height against the designed 13 (which already follows the DPI).
+// its font by the font's text height against the designed 13 (which already follows the DPI),
+// or by its width where it grows wider than tall, so that lines laid out for the design fit.
 int Scaled(int designed, int dpi, bool byFont) {
     if (byFont) {
         const int textHeight = TextSizeIn(DefaultFontHeight(dpi), L"").cy;
+        const int width = SampleWidth(DefaultFontHeight(dpi)), designWidth = SampleWidth(-11);
+        if (width * 13 > textHeight * designWidth) return MulDiv(designed, width, designWidth);
         if (textHeight != MulDiv(13, dpi, 96)) return MulDiv(designed, textHeight, 13);
     }
     return MulDiv(designed, dpi, 96);
@@ -269,11 +288,20 @@ bool SendDpiChanged(HWND window, int dpi, const RECT& suggested) {
     GetWindowThreadProcessId(window, &processId);
     HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId);
     if (!process) return false;
-    void* here = VirtualAlloc(nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-    void* there =
-        VirtualAllocEx(process, here, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    // An address free in both processes: one of this process's, high up, that the program
+    // can have too. Those it cannot have stay taken here until the end, so each try is new.
+    std::vector<void*> tried;
+    void* here = nullptr;
+    void* there = nullptr;
+    while (!there && tried.size() < 64) {
+        here =
+            VirtualAlloc(nullptr, 0x10000, MEM_COMMIT | MEM_RESERVE | MEM_TOP_DOWN, PAGE_READWRITE);
+        if (!here) break;
+        tried.push_back(here);
+        there = VirtualAllocEx(process, here, 0x10000, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    }
     bool sent = false;
-    if (here && there == here) {
+    if (there) {
         *static_cast<RECT*>(here) = suggested;
         SIZE_T written = 0;
         DWORD_PTR answer = 0;
@@ -282,7 +310,7 @@ bool SendDpiChanged(HWND window, int dpi, const RECT& suggested) {
                                    reinterpret_cast<LPARAM>(there), SMTO_NORMAL, 10000, &answer);
     }
     if (there) VirtualFreeEx(process, there, 0, MEM_RELEASE);
-    if (here) VirtualFree(here, 0, MEM_RELEASE);
+    for (void* address : tried) VirtualFree(address, 0, MEM_RELEASE);
     CloseHandle(process);
     return sent;
 }

@@ -47,6 +47,9 @@ SearchCancelled searchCancelled;
 
 bool Cancelled() { return searchCancelled && searchCancelled(); }
 
+// Likewise the handler told of each folder walked, for the walk that runs.
+FolderWalkedHandler folderWalked;
+
 bool IsDotEntry(const wchar_t* name) {
     return name[0] == L'.' && (!name[1] || (name[1] == L'.' && !name[2]));
 }
@@ -179,6 +182,7 @@ void SearchWalkedFolder(const WalkedFolder& folder, Walk& walk) {
     }
     if (!listing.Opened()) return;
     ++walk.foldersWalked;
+    if (folderWalked) folderWalked(folder.path, walk.foldersWalked);
     if (!readOn) listing.Close();
 
     const size_t end = walk.kept.End();
@@ -197,16 +201,19 @@ void SearchWalkedFolder(const WalkedFolder& folder, Walk& walk) {
     } while (listing.NextOfAny());
 }
 
-void SearchFolder(const std::string& folder, SearchResult& result, unsigned& foldersWalked,
-                  std::wstring* outOfReach) {
+void WalkFrom(const std::string& folder, SearchResult& result, unsigned& foldersWalked,
+              std::wstring* outOfReach) {
     Walk walk{result, foldersWalked, outOfReach, {}};
     SearchWalkedFolder(WalkedFolder{platform::FromSystemCodePage(folder), nullptr}, walk);
 }
 
 }  // namespace
 
-void SearchFolder(const std::string& folder, SearchResult& result, unsigned& foldersWalked) {
-    SearchFolder(folder, result, foldersWalked, nullptr);
+void SearchFolder(const std::string& folder, SearchResult& result, unsigned& foldersWalked,
+                  FolderWalkedHandler onFolderWalked) {
+    folderWalked = onFolderWalked;
+    WalkFrom(folder, result, foldersWalked, nullptr);
+    folderWalked = {};
 }
 
 void SearchFolder(const std::string& folder, SearchResult& result) {
@@ -214,8 +221,10 @@ void SearchFolder(const std::string& folder, SearchResult& result) {
     SearchFolder(folder, result, walked);
 }
 
-void LocateInstallation(DriveSearchedHandler onDriveSearched, SearchCancelled cancelled) {
+void LocateInstallation(DriveSearchedHandler onDriveSearched, SearchCancelled cancelled,
+                        FolderWalkedHandler onFolderWalked) {
     searchCancelled = cancelled;
+    folderWalked = onFolderWalked;
     platform::TurnOffNoMediumBoxes();
     for (const char* letter = kDriveLetters; *letter; ++letter) {
         const std::string drive{*letter, ':'};
@@ -223,7 +232,7 @@ void LocateInstallation(DriveSearchedHandler onDriveSearched, SearchCancelled ca
         unsigned walked = 0;
         std::wstring outOfReach;
         const DWORD start = GetTickCount();
-        SearchFolder(drive, result, walked, &outOfReach);
+        WalkFrom(drive, result, walked, &outOfReach);
         if (Cancelled()) break;
         if (onDriveSearched)
             onDriveSearched({drive, GetTickCount() - start, walked, result, outOfReach});
@@ -231,4 +240,5 @@ void LocateInstallation(DriveSearchedHandler onDriveSearched, SearchCancelled ca
         if (!InstallPath.empty()) break;
     }
     searchCancelled = {};
+    folderWalked = {};
 }

@@ -18,8 +18,14 @@ extern const char* const kProductProgram;
 // file functions; result receives the first folder that holds the product's main program and
 // has a path the 8-bit functions can open, or none.
 void SearchFolder(const std::string& folder, SearchResult& result);
-// The same, counting in foldersWalked each folder whose listing it read.
-void SearchFolder(const std::string& folder, SearchResult& result, unsigned& foldersWalked);
+// Told of each folder whose listing was read, with the number of folders walked so far on its
+// drive. Called on the searching thread for every folder: it is to cost next to nothing.
+using FolderWalkedHandler =
+    platform::FunctionRef<void(const std::wstring& folder, unsigned walked)>;
+// The same, counting in foldersWalked each folder whose listing it read, and telling
+// onFolderWalked of each.
+void SearchFolder(const std::string& folder, SearchResult& result, unsigned& foldersWalked,
+                  FolderWalkedHandler onFolderWalked = {});
 
 // What the search tells of each drive it has searched.
 struct DriveSearched {
@@ -39,4 +45,5 @@ using SearchCancelled = platform::FunctionRef<bool()>;
 // unchanged when no drive holds the product. Drives without a medium are passed over without
 // the system asking for one. A search cancelled part way leaves InstallPath unchanged and tells
 // no more drives.
-void LocateInstallation(DriveSearchedHandler onDriveSearched = {}, SearchCancelled cancelled = {});
+void LocateInstallation(DriveSearchedHandler onDriveSearched = {}, SearchCancelled cancelled = {},
+                        FolderWalkedHandler onFolderWalked = {});

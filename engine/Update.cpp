@@ -11,6 +11,7 @@
 #include "engine/LauncherFolder.h"
 #include "engine/MachineWideSteps.h"
 #include "engine/RunLog.h"
+#include "engine/SearchProgress.h"
 #include "engine/UpdateTexts.h"
 #include "platform/JoinedText.h"
 #include "platform/AnsiPath.h"
@@ -18,6 +19,7 @@
 #include "platform/Registry.h"
 #include "platform/SystemDllsOnDemand.h"
 #include "platform/SystemError.h"
+#include "platform/SystemText.h"
 #include "platform/WholeFileReplace.h"
 #include "platform/WorkThread.h"
 #include "platform/ProcessFolders.h"
@@ -72,16 +74,28 @@ void LogDriveSearched(RunLog& log, const DriveSearched& drive) {
                  drive.outOfReach);
 }
 
-// The search runs on a thread of its own while this one looks at its queue, and stops where it
-// is once the program is ending.
-void Locate(UpdateInteraction& ui, RunLog& log, std::atomic<bool>& stop) {
+// The search runs on a thread of its own while this one looks at its queue, shows where the
+// search is (not in an unattended run), and stops where it is once the program is ending.
+void Locate(UpdateInteraction& ui, RunLog& log, std::atomic<bool>& stop, bool unattended) {
+    SearchProgress progress;
+    auto driveSearched = [&](const DriveSearched& drive) {
+        LogDriveSearched(log, drive);
+        progress.DriveSearched(drive.foldersWalked);
+    };
+    auto folderWalked = [&](const std::wstring& folder, unsigned walked) {
+        progress.FolderWalked(folder, walked);
+    };
     platform::RunOnWorkThread(
         [&] {
-            LocateInstallation([&](const DriveSearched& drive) { LogDriveSearched(log, drive); },
-                               [&] { return stop.load(); });
+            LocateInstallation(
+                driveSearched, [&] { return stop.load(); },
+                unattended ? FolderWalkedHandler() : folderWalked);
         },
         [&] {
             ui.LookAtQueue();
+            std::wstring folder;
+            unsigned walked = 0;
+            if (!unattended && progress.Take(folder, walked)) ui.ShowSearchProgress(folder, walked);
             if (ui.Ending()) stop = true;
         });
 }
@@ -322,7 +336,7 @@ std::optional<UpdateResult> TakeInstallation(UpdateInteraction& ui, RunLog& log,
         ui.ReportNoProductIn(InstallPath);
         return UpdateResult{UpdateEnd::NoInstallation, 0};
     }
-    Locate(ui, log, stopSearch);
+    Locate(ui, log, stopSearch, request.unattended);
     if (ui.Ending()) return Stopped(ui, log, "stopped after the search");
     if (!InstallPath.empty()) {
         log.Line({"installation found ", QuotedPath(InstallPath)});

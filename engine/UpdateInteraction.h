@@ -28,6 +28,10 @@ public:
     virtual void SetStatusText(const std::string& text) = 0;
     // Makes the status window visible and brings it to the front, not modal.
     virtual void ShowStatus() = 0;
+    // Shows, beneath the status text, the folder the search walks and the number of folders
+    // walked so far; called at most about ten times a second while the search runs. The first
+    // status text after the search takes it away.
+    virtual void ShowSearchProgress(const std::wstring& /*folder*/, unsigned /*walked*/) {}
     // Hides the status window; it keeps its text.
     virtual void CloseStatus() = 0;
     // Asks for the installation folder modally; afterwards InstallPath holds the typed text.

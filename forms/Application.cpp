@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "forms/Dpi.h"
 #include "forms/ErrorBox.h"
 #include "forms/Form.h"
 #include "platform/SystemDllsOnDemand.h"
@@ -68,11 +69,16 @@ void Application::CreateApplicationWindow() {
 }
 
 // Only the task-bar button shows the icon, and it comes with the application window: loading
-// and handing it over waits until the main window is on screen.
+// and handing it over waits until the main window is on screen. The large and the small icon
+// are each the image of their own size at the screen's scale, not one stretched to both.
 void Application::SetIcon() {
-    HICON icon = LoadIconW(instance_, kIconName);
-    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    const int dpi = SystemDpi();
+    for (const auto& [kind, metric] : {std::pair{ICON_BIG, SM_CXICON}, {ICON_SMALL, SM_CXSMICON}}) {
+        const int size = MetricForDpi(metric, dpi);
+        // Not shared: a shared icon is the one size first loaded. It lives as long as the program.
+        HANDLE icon = LoadImageW(instance_, kIconName, IMAGE_ICON, size, size, 0);
+        SendMessageW(window_, WM_SETICON, kind, reinterpret_cast<LPARAM>(icon));
+    }
 }
 
 // Only the main form's window is made at once; the others wait until they are first needed.

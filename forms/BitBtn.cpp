@@ -1,5 +1,7 @@
 #include "forms/BitBtn.h"
 
+#include "forms/Dpi.h"
+
 namespace platform {
 namespace {
 
@@ -30,8 +32,9 @@ bool RepaintsButton(UINT message) {
 }  // namespace
 
 void BitBtn::ShowShield() {
-    shield_ = static_cast<HICON>(LoadImageW(nullptr, MAKEINTRESOURCEW(kShieldIcon), IMAGE_ICON,
-                                            kShieldSize, kShieldSize, LR_SHARED));
+    const int size = AtDpi(kShieldSize, Owner().Dpi());
+    shield_ = static_cast<HICON>(
+        LoadImageW(nullptr, MAKEINTRESOURCEW(kShieldIcon), IMAGE_ICON, size, size, LR_SHARED));
     if (shield_ && Handle()) InvalidateRect(Handle(), nullptr, TRUE);
 }
 
@@ -46,10 +49,10 @@ void BitBtn::DrawShield() const {
     RECT client;
     GetClientRect(Handle(), &client);
     const int pressed = (SendMessageW(Handle(), BM_GETSTATE, 0, 0) & BST_PUSHED) ? 1 : 0;
+    const int size = AtDpi(kShieldSize, Owner().Dpi());
     HDC dc = GetDC(Handle());
-    DrawIconEx(dc, client.right - kShieldMargin - kShieldSize + pressed,
-               (client.bottom - kShieldSize) / 2 + pressed, shield_, kShieldSize, kShieldSize, 0,
-               nullptr, DI_NORMAL);
+    DrawIconEx(dc, client.right - AtDpi(kShieldMargin, Owner().Dpi()) - size + pressed,
+               (client.bottom - size) / 2 + pressed, shield_, size, size, 0, nullptr, DI_NORMAL);
     ReleaseDC(Handle(), dc);
 }
 

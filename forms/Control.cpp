@@ -46,6 +46,14 @@ void Control::Create(const ControlLayout& layout) {
     Created();
 }
 
+void Control::LayOut() {
+    const auto& bounds = layout_->bounds;
+    SetWindowPos(window_, nullptr, owner_.Scaled(bounds.left), owner_.Scaled(bounds.top),
+                 owner_.Scaled(bounds.width), owner_.Scaled(bounds.height),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), TRUE);
+}
+
 HFONT Control::Font() const { return owner_.Font(); }
 
 RECT Control::Bounds() const {

@@ -21,6 +21,8 @@ public:
     Control& operator=(const Control&) = delete;
 
     void Create(const ControlLayout& layout);
+    // Places the control and gives it its font anew, for its form's new DPI.
+    virtual void LayOut();
 
     int Id() const { return id_; }
     HWND Handle() const { return window_; }

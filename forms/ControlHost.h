@@ -23,6 +23,8 @@ public:
     virtual HFONT Font() const = 0;
     // A designed size or position as it is laid out at run time.
     virtual int Scaled(int designed) const = 0;
+    // The pixels per inch the host's window is laid out for.
+    virtual int Dpi() const = 0;
     // The controls whose windows are made, in table order.
     virtual const std::vector<Control*>& Controls() const = 0;
     // Gives the control the focus, or remembers it for when the host is next active.

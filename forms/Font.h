@@ -5,8 +5,8 @@
 
 namespace platform {
 
-// The font of a layout row; a height of 0 means 8 points at the screen's resolution.
-HFONT CreateFontFor(const FontLayout& font);
+// The font of a layout row at dpi: its designed height scaled, or for a height of 0 8 points.
+HFONT CreateFontFor(const FontLayout& font, int dpi);
 
 // An RGB colour, or the system colour it names.
 COLORREF ColorOf(unsigned long color);

@@ -34,6 +34,7 @@ public:
     HFONT Font() const override { return font_; }
     // A designed size or position as it is laid out at run time.
     int Scaled(int designed) const override;
+    int Dpi() const override { return dpi_; }
 
     // Makes the window visible and active, centred the first time.
     void Show();
@@ -68,6 +69,7 @@ private:
     void CreateHandle();
     void RegisterWindowClass() const;
     void CreateFont();
+    void DpiChanged(int dpi, const RECT& suggested);
     void CreateControls();
     void PlaceAtFirstShow();
     void RestoreFocus();
@@ -81,6 +83,10 @@ private:
     HWND window_ = nullptr;
     HFONT font_ = nullptr;
     int textHeight_ = 13;
+    // The scale of a form that scales to its font: its text height or its width, as designed.
+    int scaleNumerator_ = 13;
+    int scaleDenominator_ = 13;
+    int dpi_ = 96;
     std::vector<Control*> registered_;
     std::vector<Control*> controls_;  // in table order
     Control* activeControl_ = nullptr;

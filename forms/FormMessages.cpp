@@ -5,6 +5,13 @@
 
 namespace platform {
 
+namespace {
+
+// WM_DPICHANGED, which the headers name only for Windows 7 and later.
+constexpr UINT kDpiChangedMessage = 0x02E0;
+
+}  // namespace
+
 LRESULT CALLBACK Form::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* form = static_cast<Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
@@ -49,6 +56,9 @@ LRESULT Form::Message(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_CLOSE:
             Close();
+            return 0;
+        case kDpiChangedMessage:
+            DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
             return 0;
         case WM_QUERYENDSESSION:
         case WM_ENDSESSION:

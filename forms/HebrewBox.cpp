@@ -1,6 +1,7 @@
 #include "forms/HebrewBox.h"
 
 #include "forms/Application.h"
+#include "forms/BoxFit.h"
 #include "forms/Form.h"
 #include "platform/Text1255.h"
 
@@ -8,10 +9,13 @@ namespace platform {
 
 namespace {
 
-// The box is made and shown inside MessageBoxExW: its buttons are named as it is activated.
+// The box is made and shown inside MessageBoxExW. Once the system has set it up (WM_INITDIALOG,
+// where Wine also lays it out), and before it is shown, its texts take the windows' font, its
+// buttons their names, and it is laid out again in that font.
 HHOOK hook = nullptr;
 const std::vector<BoxButton>* namedButtons = nullptr;
 HFONT boxFont = nullptr;
+WNDPROC boxProcedure = nullptr;
 
 // The box's own font need not have Hebrew letters (Wine's, under a non-Hebrew locale, has none):
 // its texts take the windows' font, which has.
@@ -20,14 +24,27 @@ BOOL CALLBACK TakeTheWindowsFont(HWND child, LPARAM font) {
     return TRUE;
 }
 
-LRESULT CALLBACK NameButtons(int code, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK SetUpBox(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = CallWindowProcW(boxProcedure, box, message, wParam, lParam);
+    if (message != WM_INITDIALOG || !namedButtons) return result;
+    if (boxFont) EnumChildWindows(box, TakeTheWindowsFont, reinterpret_cast<LPARAM>(boxFont));
+    for (const BoxButton& button : *namedButtons)
+        SetDlgItemTextW(box, button.id, FromWindows1255(button.text).c_str());
+    namedButtons = nullptr;
+    if (boxFont) FitBoxToItsFont(box, boxFont);
+    return result;
+}
+
+// The first dialog made while the hook is set is the box; its controls come after it.
+LRESULT CALLBACK TakeTheBox(int code, WPARAM wParam, LPARAM lParam) {
     const LRESULT next = CallNextHookEx(hook, code, wParam, lParam);
-    if (code == HCBT_ACTIVATE && namedButtons) {
-        const HWND box = reinterpret_cast<HWND>(wParam);
-        if (boxFont) EnumChildWindows(box, TakeTheWindowsFont, reinterpret_cast<LPARAM>(boxFont));
-        for (const BoxButton& button : *namedButtons)
-            SetDlgItemTextW(box, button.id, FromWindows1255(button.text).c_str());
-        namedButtons = nullptr;
+    if (code == HCBT_CREATEWND && namedButtons && !boxProcedure) {
+        const HWND window = reinterpret_cast<HWND>(wParam);
+        wchar_t name[8] = {};
+        GetClassNameW(window, name, 8);
+        if (!lstrcmpW(name, L"#32770"))
+            boxProcedure = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SetUpBox)));
     }
     return next;
 }
@@ -42,12 +59,13 @@ int ShowHebrewBox(const std::wstring& text, const std::string& caption, UINT typ
         namedButtons = &buttons;
         const Form* main = App().MainForm();
         boxFont = font ? font : main ? main->Font() : nullptr;
-        hook = SetWindowsHookExW(WH_CBT, NameButtons, nullptr, GetCurrentThreadId());
+        hook = SetWindowsHookExW(WH_CBT, TakeTheBox, nullptr, GetCurrentThreadId());
         const int pressed = MessageBoxExW(owner, text.c_str(), FromWindows1255(caption).c_str(),
                                           type | MB_RTLREADING | MB_RIGHT, hebrew);
         if (hook) UnhookWindowsHookEx(hook);
         hook = nullptr;
         namedButtons = nullptr;
+        boxProcedure = nullptr;
         return pressed;
     });
 }

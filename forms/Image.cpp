@@ -1,71 +1,60 @@
 #include "forms/Image.h"
 
-#include <algorithm>
-#include <string>
-
-#include "forms/Application.h"
+#include "forms/Font.h"
+#include "forms/StrokeMask.h"
 
 namespace platform {
 
+namespace {
+
+// Destination where the source is 0, the brush where it is 1 (DSPDxax).
+constexpr DWORD kBrushThroughMask = 0x00E20746;
+
+}  // namespace
+
 Image::~Image() {
-    if (picture_) DeleteObject(picture_);
+    if (mask_) DeleteObject(mask_);
 }
 
 Control::WindowKind Image::Kind() const { return {L"TImage", nullptr, 0, 0}; }
 
-void Image::Created() {
-    const std::string name = Layout().text;
-    picture_ = static_cast<HBITMAP>(LoadImageW(App().Instance(),
-                                               std::wstring(name.begin(), name.end()).c_str(),
-                                               IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
-    if (!picture_) return;
-    BITMAP info;
-    GetObjectW(picture_, sizeof info, &info);
-    size_ = {info.bmWidth, info.bmHeight};
-    HDC memory = CreateCompatibleDC(nullptr);
-    HGDIOBJ previous = SelectObject(memory, picture_);
-    background_ = GetPixel(memory, 0, size_.cy - 1);
-    SelectObject(memory, previous);
-    DeleteDC(memory);
+void Image::Created() { DrawMask(); }
+
+void Image::LayOut() {
+    Control::LayOut();
+    DrawMask();
+    InvalidateRect(Handle(), nullptr, TRUE);
 }
 
-// Masked copy: the mask is white where the picture has its background colour, and there the
-// destination is left as it was.
-void Image::DrawTransparent(HDC dc, int left, int top, int width, int height, HDC picture) const {
-    HDC maskDc = CreateCompatibleDC(dc);
-    HBITMAP mask = CreateCompatibleBitmap(maskDc, width, height);  // a new DC is monochrome
-    HGDIOBJ previousMask = SelectObject(maskDc, mask);
-    const COLORREF pictureBackground = SetBkColor(picture, background_);
-    BitBlt(maskDc, 0, 0, width, height, picture, 0, 0, SRCCOPY);
-    SetBkColor(picture, pictureBackground);
+// The strokes at the form's scale, as large as the control.
+void Image::DrawMask() {
+    if (mask_) DeleteObject(mask_);
+    mask_ = nullptr;
+    const Picture* picture = Layout().picture;
+    if (!picture) return;
+    RECT client;
+    GetClientRect(Handle(), &client);
+    size_ = {client.right, client.bottom};
+    mask_ = StrokeMask(*picture->strokes, size_.cx, size_.cy, Owner().Dpi());
+}
 
+// A monochrome source goes through the text colour for 0 and the background colour for 1:
+// black and white make it all zeros and all ones, which the raster operation needs.
+void Image::DrawPicture(HDC dc, POINT origin) const {
+    if (!mask_) return;
+    const RECT bounds = Bounds();
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ previous = SelectObject(memory, mask_);
+    HBRUSH brush = CreateSolidBrush(ColorOf(Layout().picture->color));
+    HGDIOBJ previousBrush = SelectObject(dc, brush);
     const COLORREF text = SetTextColor(dc, RGB(0, 0, 0));
     const COLORREF back = SetBkColor(dc, RGB(255, 255, 255));
-    BitBlt(dc, left, top, width, height, picture, 0, 0, SRCINVERT);
-    BitBlt(dc, left, top, width, height, maskDc, 0, 0, SRCAND);
-    BitBlt(dc, left, top, width, height, picture, 0, 0, SRCINVERT);
+    BitBlt(dc, bounds.left - origin.x, bounds.top - origin.y, size_.cx, size_.cy, memory, 0, 0,
+           kBrushThroughMask);
     SetTextColor(dc, text);
     SetBkColor(dc, back);
-
-    SelectObject(maskDc, previousMask);
-    DeleteObject(mask);
-    DeleteDC(maskDc);
-}
-
-void Image::DrawPicture(HDC dc, POINT origin) const {
-    if (!picture_) return;
-    const RECT bounds = Bounds();
-    const int width = std::min<int>(size_.cx, bounds.right - bounds.left);
-    const int height = std::min<int>(size_.cy, bounds.bottom - bounds.top);
-    const int left = bounds.left - origin.x;
-    const int top = bounds.top - origin.y;
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ previous = SelectObject(memory, picture_);
-    if (Settings() & kTransparent) {
-        DrawTransparent(dc, left, top, width, height, memory);
-    } else {
-        BitBlt(dc, left, top, width, height, memory, 0, 0, SRCCOPY);
-    }
+    SelectObject(dc, previousBrush);
+    DeleteObject(brush);
     SelectObject(memory, previous);
     DeleteDC(memory);
 }

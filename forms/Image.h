@@ -3,15 +3,16 @@
 
 namespace platform {
 
-// A picture from the program's resources, shown unscaled from the control's top-left corner.
-// With kTransparent the picture's bottom-left colour is not drawn, so what lies beneath shows:
-// the form's colour and the images created before this one.
+// A picture of pen strokes in one colour, drawn at the form's scale from the control's top-left
+// corner and cut off at its edges. With kTransparent only the strokes are drawn, so what lies
+// beneath shows: the form's colour and the images created before this one.
 class Image : public PaintedControl {
 public:
     using PaintedControl::PaintedControl;
     ~Image() override;
 
     void DrawPicture(HDC dc, POINT origin) const override;
+    void LayOut() override;
 
 protected:
     WindowKind Kind() const override;
@@ -19,11 +20,10 @@ protected:
     void Created() override;
 
 private:
-    void DrawTransparent(HDC dc, int left, int top, int width, int height, HDC picture) const;
+    void DrawMask();
 
-    HBITMAP picture_ = nullptr;
+    HBITMAP mask_ = nullptr;
     SIZE size_ = {0, 0};
-    COLORREF background_ = 0;
 };
 
 }  // namespace platform

@@ -9,6 +9,9 @@ namespace platform {
 namespace {
 
 constexpr UINT kDrawFlags = DT_RTLREADING | DT_RIGHT | DT_EXPANDTABS;
+// A path reads left to right in any window; its middle gives way to "...", so its drive and
+// the folder it ends in stay.
+constexpr UINT kPathDrawFlags = DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS;
 
 std::wstring WindowText(HWND window) {
     std::vector<wchar_t> text(GetWindowTextLengthW(window) + 1);
@@ -24,11 +27,20 @@ Label::~Label() {
 
 Control::WindowKind Label::Kind() const { return {L"TLabel", nullptr, 0, 0}; }
 
+void Label::CreateOwnFont() {
+    if (!(Settings() & kOwnFont)) return;
+    if (ownFont_) DeleteObject(ownFont_);
+    ownFont_ = CreateFontFor(Layout().font, Owner().Dpi());
+}
+
+void Label::LayOut() {
+    CreateOwnFont();
+    Control::LayOut();
+    if (Settings() & kAutoSize) SizeToText();
+}
+
 void Label::Created() {
-    if (Settings() & kOwnFont) {
-        ownFont_ = CreateFontFor(Layout().font);
-        SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(ownFont_), FALSE);
-    }
+    CreateOwnFont();
     // The layout's size is the text's on the machine it was designed on; fonts differ, and a
     // label too narrow for its text would clip its start.
     if (Settings() & kAutoSize) SizeToText();
@@ -50,7 +62,8 @@ void Label::Paint() {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, TextColor());
     const std::wstring text = WindowText(Handle());
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &client, kDrawFlags);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &client,
+              (Settings() & kPathText) ? kPathDrawFlags : kDrawFlags);
     SelectObject(dc, previous);
     EndPaint(Handle(), &paint);
 }

@@ -12,6 +12,7 @@ public:
     ~Label() override;
 
     void SetCaption(const std::string& text) { SetText(text); }
+    void LayOut() override;
 
 protected:
     WindowKind Kind() const override;
@@ -23,6 +24,7 @@ private:
     HFONT LabelFont() const;
     COLORREF TextColor() const;
     void SizeToText();
+    void CreateOwnFont();
 
     HFONT ownFont_ = nullptr;
 };

@@ -19,6 +19,7 @@ enum ControlSetting : unsigned {
     kTransparent = 1 << 3,  // image: the picture's bottom-left colour is not drawn
     kAutoSize = 1 << 4,     // label: sizes itself to its text
     kOwnFont = 1 << 5,      // label: uses the font of its row rather than the form's
+    kPathText = 1 << 6,     // label: a path, read left to right, shortened in its middle to fit
 };
 
 struct Bounds {
@@ -32,6 +33,27 @@ struct Bounds {
 constexpr unsigned long kSystemColor = 0xFF000000ul;
 constexpr unsigned long kWindowTextColor = kSystemColor | 8;  // COLOR_WINDOWTEXT
 constexpr unsigned long kBlack = 0x000000ul;
+constexpr unsigned long kWhite = 0xFFFFFFul;
+
+// A point of a pen stroke, in eighths of a pixel at 96 pixels per inch; {-1, -1} ends one
+// stroke and begins the next.
+struct StrokePoint {
+    short x;
+    short y;
+};
+
+// A drawing made with a round pen: every pixel within the pen's radius of a stroke.
+struct PenStrokes {
+    const StrokePoint* points;
+    int count;
+    double penRadius;  // pixels at 96 pixels per inch
+};
+
+// An image control's picture: the strokes in one colour on nothing (transparent).
+struct Picture {
+    const PenStrokes* strokes;
+    unsigned long color;
+};
 
 struct FontLayout {
     const wchar_t* face;
@@ -43,10 +65,11 @@ struct ControlLayout {
     int id;
     ControlKind kind;
     Bounds bounds;
-    const char* text;  // Windows-1255; for an image the picture's resource name
+    const char* text;  // Windows-1255
     unsigned settings;
     int modalResult;
-    FontLayout font;  // used with kOwnFont
+    FontLayout font;                   // used with kOwnFont
+    const Picture* picture = nullptr;  // an image's
 };
 
 struct FormLayout {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "forms/Dpi.h"
+
 namespace platform {
 
 Control::WindowKind Memo::Kind() const {
@@ -53,7 +55,7 @@ LRESULT Memo::Message(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_SETFOCUS:
             focused_ = true;
-            CreateCaret(Handle(), nullptr, 1, lineHeight_);
+            CreateCaret(Handle(), nullptr, AtDpi(1, Owner().Dpi()), lineHeight_);
             PlaceCaret();
             ShowCaret(Handle());
             InvalidateRect(Handle(), nullptr, TRUE);

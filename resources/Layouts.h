@@ -21,8 +21,8 @@ constexpr FontLayout kFormFont = {nullptr, 0, 0};  // the control takes its form
 // form1: the main window.
 // clang-format off
 inline constexpr ControlLayout kForm1Controls[] = {
-    {IDC_MAIN_SKORELSYSTEM2, ControlKind::Image, {10, 26, 145, 49}, kLogoBlackLettering, kTransparent, 0, kFormFont},
-    {IDC_MAIN_SKORELSYSTEM, ControlKind::Image, {8, 24, 145, 49}, kLogoWhiteLettering, kTransparent, 0, kFormFont},
+    {IDC_MAIN_SKORELSYSTEM2, ControlKind::Image, {10, 26, 145, 49}, "", kTransparent, 0, kFormFont, &kLogoBlackLettering},
+    {IDC_MAIN_SKORELSYSTEM, ControlKind::Image, {8, 24, 145, 49}, "", kTransparent, 0, kFormFont, &kLogoWhiteLettering},
     {IDC_MAIN_BITBTN1, ControlKind::BitBtn, {224, 16, 83, 25}, kInstallCaption, kTabStop, 0, kFormFont},
     {IDC_MAIN_BUTTON2, ControlKind::Button, {224, 56, 83, 25}, kCancelCaption, kTabStop | kCancelButton, 2, kFormFont},
 };
@@ -58,9 +58,10 @@ inline constexpr FormLayout kGetdir = {L"Tgetdirform",
 // FormStatus: the status window.
 // clang-format off
 inline constexpr ControlLayout kStatusControls[] = {
-    {IDC_STATUS_SKORELSYSTEM2, ControlKind::Image, {10, 26, 145, 49}, kLogoBlackLettering, kTransparent, 0, kFormFont},
-    {IDC_STATUS_SKORELSYSTEM, ControlKind::Image, {8, 24, 145, 49}, kLogoWhiteLettering, kTransparent, 0, kFormFont},
+    {IDC_STATUS_SKORELSYSTEM2, ControlKind::Image, {10, 26, 145, 49}, "", kTransparent, 0, kFormFont, &kLogoBlackLettering},
+    {IDC_STATUS_SKORELSYSTEM, ControlKind::Image, {8, 24, 145, 49}, "", kTransparent, 0, kFormFont, &kLogoWhiteLettering},
     {IDC_STATUS_STAT, ControlKind::Label, {200, 32, 224, 24}, kStatusInitialText, kAutoSize | kOwnFont, 0, kStatusFont},
+    {IDC_STATUS_SEARCHED, ControlKind::Label, {160, 62, 264, 13}, "", kPathText, 0, kFormFont},
 };
 // clang-format on
 inline constexpr FormLayout kStatus = {L"TFormStatus",

@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
-"""Draws the program's artwork into resources/: the two 200 x 50 logo pictures (our hand-drawn
-word mark, black and white lettering on silver) and the 16 x 16 program icon, all in the
-standard 16-colour palette. Run from anywhere: tools/make-artwork.py
+"""Draws the program's artwork into resources/: the word mark's pen strokes (Pictures.h), which
+the program draws at run time at the window's scale, in black and in white, and the program
+icon (MainIcon.ico). Run from anywhere: tools/make-artwork.py
+
+With --logo-bmp NAME it also writes the word mark as the 200 x 50 picture it is at 96 pixels
+per inch (black lettering on silver, 16 colours), to compare with a screenshot.
 """
 import math
 import pathlib
 import struct
+import sys
+import zlib
 
 RESOURCES = pathlib.Path(__file__).resolve().parent.parent / "resources"
 
@@ -46,6 +51,65 @@ STROKES = [
     # l, running out into the swash under the word's end
     [(110, 5), (109.5, 18), (110, 29), (113, 33), (119, 34), (127, 32), (134, 28)],
 ]
+
+
+# Stroke coordinates are stored in eighths of a pixel at 96 pixels per inch.
+EIGHTHS = 8
+
+
+def quantized_strokes():
+    return [[(round(x * EIGHTHS), round(y * EIGHTHS)) for x, y in stroke] for stroke in STROKES]
+
+
+def program_pixels(strokes, scale=1.0):
+    """The pixels the program sets: the test it makes, in its arithmetic (squared distances)."""
+    radius = PEN_RADIUS * scale
+    pixels = set()
+    for stroke in strokes:
+        points = [(x * scale / EIGHTHS, y * scale / EIGHTHS) for x, y in stroke]
+        for (ax, ay), (bx, by) in zip(points, points[1:]):
+            dx, dy = bx - ax, by - ay
+            length2 = dx * dx + dy * dy
+            for y in range(math.floor(min(ay, by) - radius), math.ceil(max(ay, by) + radius) + 1):
+                for x in range(math.floor(min(ax, bx) - radius),
+                               math.ceil(max(ax, bx) + radius) + 1):
+                    t = 0.0 if length2 == 0 else ((x - ax) * dx + (y - ay) * dy) / length2
+                    t = max(0.0, min(1.0, t))
+                    ex, ey = x - (ax + t * dx), y - (ay + t * dy)
+                    if ex * ex + ey * ey <= radius * radius:
+                        pixels.add((x, y))
+    return pixels
+
+
+def write_strokes_header(name, strokes):
+    points = []
+    for stroke in strokes:
+        if points:
+            points.append((-1, -1))
+        points.extend(stroke)
+    rows = []
+    for i in range(0, len(points), 8):
+        rows.append("    " + " ".join("{%d, %d}," % p for p in points[i:i + 8]))
+    text = f"""#pragma once
+#include "forms/Layout.h"
+
+// Made by tools/make-artwork.py, which draws the word mark; edit that, not this.
+
+// The word mark as pen strokes, in eighths of a pixel at 96 pixels per inch; {{-1, -1}} begins
+// the next stroke. The program draws them at the window's scale, crisp at every one.
+// clang-format off
+inline constexpr platform::StrokePoint kWordMarkPoints[] = {{
+{chr(10).join(rows)}
+}};
+// clang-format on
+inline constexpr platform::PenStrokes kWordMark = {{
+    kWordMarkPoints, sizeof kWordMarkPoints / sizeof *kWordMarkPoints, {PEN_RADIUS}}};
+
+// The two copies of the word mark: the white lettering lies above its black shadow.
+inline constexpr platform::Picture kLogoBlackLettering = {{&kWordMark, platform::kBlack}};
+inline constexpr platform::Picture kLogoWhiteLettering = {{&kWordMark, platform::kWhite}};
+"""
+    (RESOURCES / name).write_text(text)
 
 
 def distance_to_segment(px, py, a, b):
@@ -111,13 +175,13 @@ def info_header(width, height, image_size, compression=BI_RGB):
                        3780, 16, 16)
 
 
-def write_logo(name, lettering_colour, pixels):
+def write_logo(path, lettering_colour, pixels):
     width, height = LOGO_SIZE
     bits = run_length_rows(width, height,
                            lambda x, y: lettering_colour if (x, y) in pixels else SILVER)
     offset = 14 + 40 + 64
     file_header = struct.pack("<2sIHHI", b"BM", offset + len(bits), 0, 0, offset)
-    (RESOURCES / name).write_bytes(file_header + info_header(width, height, len(bits), BI_RLE4) +
+    pathlib.Path(path).write_bytes(file_header + info_header(width, height, len(bits), BI_RLE4) +
                                    palette_bytes() + bits)
 
 
@@ -142,20 +206,83 @@ ICON_ROWS = [
 ]
 
 
+# The larger icon images: the same white S on a navy disc, drawn at each size with the word
+# mark's S as the pen's path. Windows picks the one nearest the size it shows (title bar and
+# task bar at 125 to 200 %, Explorer's views); 256 is stored as PNG, as Windows Vista on reads.
+ICON_SIZES = [20, 24, 32, 40, 48]
+PNG_ICON_SIZE = 256
+S_STROKE = STROKES[0]
+
+
+def icon_colour_at(size):
+    xs = [x for x, _ in S_STROKE]
+    ys = [y for _, y in S_STROKE]
+    middle_x, middle_y = (min(xs) + max(xs)) / 2, (min(ys) + max(ys)) / 2
+    scale = size * 0.6 / (max(ys) - min(ys))
+    points = [((x - middle_x) * scale + size / 2, (y - middle_y) * scale + size / 2)
+              for x, y in S_STROKE]
+    segments = list(zip(points, points[1:]))
+    pen = size * 0.075
+    disc = size * 0.47
+
+    def colour(x, y):
+        cx, cy = x + 0.5, y + 0.5
+        if math.hypot(cx - size / 2, cy - size / 2) > disc:
+            return SILVER
+        if any(distance_to_segment(cx, cy, a, b) <= pen for a, b in segments):
+            return WHITE
+        return NAVY
+    return colour
+
+
+def icon_image(size, colour_at):
+    xor_bits = packed_rows(size, size, colour_at)
+    and_mask = b"\0" * (((size + 31) // 32 * 4) * size)  # fully opaque
+    return info_header(size, 2 * size, len(xor_bits) + len(and_mask)) + palette_bytes() + \
+        xor_bits + and_mask
+
+
+def png_image(size, colour_at):
+    """A 4-bit paletted PNG: three colours of the standard palette."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + \
+            struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    rows = b""
+    for y in range(size):
+        row = bytearray([0])
+        for x in range(0, size, 2):
+            row.append(colour_at(x, y) << 4 | colour_at(x + 1, y))
+        rows += bytes(row)
+    palette = b"".join(bytes(c) for c in PALETTE)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 4, 3, 0, 0, 0)) +
+            chunk(b"PLTE", palette) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
 def write_icon(name):
     colours = {".": SILVER, "N": NAVY, "W": WHITE}
-    xor_bits = packed_rows(16, 16, lambda x, y: colours[ICON_ROWS[y][x]])
-    and_mask = b"\0" * (4 * 16)  # fully opaque
-    image = info_header(16, 32, len(xor_bits) + len(and_mask)) + palette_bytes() + xor_bits + and_mask
-    directory = struct.pack("<HHH", 0, 1, 1)
-    entry = struct.pack("<BBBBHHII", 16, 16, 16, 0, 1, 4, len(image), 6 + 16)
-    (RESOURCES / name).write_bytes(directory + entry + image)
+    images = [(16, icon_image(16, lambda x, y: colours[ICON_ROWS[y][x]]))]
+    images += [(size, icon_image(size, icon_colour_at(size))) for size in ICON_SIZES]
+    images.append((PNG_ICON_SIZE, png_image(PNG_ICON_SIZE, icon_colour_at(PNG_ICON_SIZE))))
+    directory = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    entries = b""
+    for size, image in images:
+        colours_byte = 0 if size == PNG_ICON_SIZE else 16
+        entries += struct.pack("<BBBBHHII", size % 256, size % 256, colours_byte, 0, 1, 4,
+                               len(image), offset)
+        offset += len(image)
+    (RESOURCES / name).write_bytes(directory + entries + b"".join(image for _, image in images))
 
 
 def main():
     pixels = lettering_pixels()
-    write_logo("LogoBlackLettering.bmp", BLACK, pixels)
-    write_logo("LogoWhiteLettering.bmp", WHITE, pixels)
+    strokes = quantized_strokes()
+    drawn = program_pixels(strokes)
+    # The stored strokes at 96 DPI against the freehand ones: what rounding them costs.
+    print(f"word mark at 96 DPI: {len(pixels)} pixels, {len(pixels ^ drawn)} differ once stored")
+    write_strokes_header("Pictures.h", strokes)
+    if "--logo-bmp" in sys.argv:
+        write_logo(sys.argv[sys.argv.index("--logo-bmp") + 1], BLACK, drawn)
     write_icon("MainIcon.ico")
 
 

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "forms/Dpi.h"
 #include "forms/Font.h"
 #include "forms/HebrewBox.h"
 #include "platform/JoinedText.h"
@@ -34,7 +35,7 @@ const char* TextOf(CommandLineProblem problem) {
 
 // No form is made yet: the box's texts take the windows' font, which has Hebrew letters.
 void ShowBox(const std::wstring& text, UINT icon) {
-    const HFONT font = platform::CreateFontFor(layouts::kForm1.font);
+    const HFONT font = platform::CreateFontFor(layouts::kForm1.font, platform::SystemDpi());
     platform::ShowHebrewBox(text, kForm1Caption, MB_OK | icon, {{IDOK, kOkCaption}}, font);
     DeleteObject(font);
 }

@@ -8,4 +8,5 @@ TFormStatus::TFormStatus()
     : Form(layouts::kStatus),
       skorelsystem2(*this, IDC_STATUS_SKORELSYSTEM2),
       skorelsystem(*this, IDC_STATUS_SKORELSYSTEM),
-      stat(*this, IDC_STATUS_STAT) {}
+      stat(*this, IDC_STATUS_STAT),
+      searched(*this, IDC_STATUS_SEARCHED) {}

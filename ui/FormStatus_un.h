@@ -11,6 +11,8 @@ public:
     platform::Image skorelsystem2;
     platform::Image skorelsystem;
     platform::Label stat;
+    // Where the search is, while it runs.
+    platform::Label searched;
 };
 
 extern TFormStatus* FormStatus;

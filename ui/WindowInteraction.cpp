@@ -3,6 +3,7 @@
 #include "forms/Application.h"
 #include "forms/Busy.h"
 #include "forms/NoticeBox.h"
+#include "platform/JoinedText.h"
 #include "resources/WindowTexts.h"
 #include "ui/FailureBoxes.h"
 #include "ui/FormStatus_un.h"
@@ -10,13 +11,33 @@
 #include "ui/getdir_un.h"
 #include "ui/main.h"
 
-// The update blocks the message loop, so the status window is repainted here and now.
+// The update blocks the message loop, so the status window is repainted here and now. A new
+// text is a new step: the search's line, if any, is over.
 void WindowInteraction::SetStatusText(const std::string& text) {
     FormStatus->stat.SetCaption(text);
+    FormStatus->searched.SetWideText(L"");
     FormStatus->Repaint();
 }
 
-WindowInteraction::~WindowInteraction() { platform::EndBusy(); }
+// The count first: the path's middle may give way, the count never does.
+void WindowInteraction::ShowSearchProgress(const std::wstring& folder, unsigned walked) {
+    const std::string count = std::to_string(walked);
+    FormStatus->searched.SetWideText(
+        platform::Joined({std::wstring(count.begin(), count.end()), L"   ", folder}));
+    FormStatus->Repaint();
+}
+
+// While the update runs, closing the status window (Alt+F4, its close box) closes the program,
+// as the main window's close does: the update stops before its next step. Afterwards, with
+// the last text of a run that ended early, the close only hides it.
+WindowInteraction::WindowInteraction() {
+    FormStatus->OnClose = [] { platform::App().Terminate(); };
+}
+
+WindowInteraction::~WindowInteraction() {
+    FormStatus->OnClose = nullptr;
+    platform::EndBusy();
+}
 
 void WindowInteraction::ShowStatus() {
     platform::LookAtQueueWhileBusy();
@@ -25,7 +46,8 @@ void WindowInteraction::ShowStatus() {
     FormStatus->Repaint();
 }
 
-void WindowInteraction::CloseStatus() { FormStatus->Close(); }
+// Hidden by the update itself, which is no close by the user.
+void WindowInteraction::CloseStatus() { FormStatus->Hide(); }
 
 // Keys pressed while the update was busy are not meant for the window that opens now.
 void WindowInteraction::AskForFolder() {

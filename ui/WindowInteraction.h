@@ -7,13 +7,14 @@
 // the user.
 class WindowInteraction final : public UpdateInteraction {
 public:
-    WindowInteraction() = default;
+    WindowInteraction();
     ~WindowInteraction();
     WindowInteraction(const WindowInteraction&) = delete;
     WindowInteraction& operator=(const WindowInteraction&) = delete;
 
     void SetStatusText(const std::string& text) override;
     void ShowStatus() override;
+    void ShowSearchProgress(const std::wstring& folder, unsigned walked) override;
     void CloseStatus() override;
     void AskForFolder() override;
     void ReportNoFolderGiven() override;

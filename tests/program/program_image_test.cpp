@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,47 @@ TEST_F(ProgramFile, ManifestDeclaresEveryWindowsFromVistaOn) {
         EXPECT_NE(compatibility.find(std::string("<supportedOS Id=\"") + system.id + "\""),
                   std::string::npos)
             << system.name;
+}
+
+// Per monitor v2 where Windows has it, else system-aware; each element in the namespace its
+// Windows reads it from, so that a wrong one is not silently ignored.
+TEST_F(ProgramFile, ManifestDeclaresDpiAwareness) {
+    const std::string manifest = ReadManifest(path_);
+    ASSERT_NE(manifest, "") << "no application manifest in " << path_;
+    const std::string application = Element(manifest, "application xmlns");
+    EXPECT_NE(application.find("\"urn:schemas-microsoft-com:asm.v3\""), std::string::npos)
+        << application;
+    const std::string aware = Element(manifest, "dpiAware");
+    EXPECT_NE(aware.find("\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\""),
+              std::string::npos)
+        << aware;
+    EXPECT_NE(manifest.find(aware + "true</dpiAware>"), std::string::npos) << manifest;
+    const std::string awareness = Element(manifest, "dpiAwareness");
+    EXPECT_NE(awareness.find("\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\""),
+              std::string::npos)
+        << awareness;
+    EXPECT_NE(manifest.find(awareness + "PerMonitorV2, System</dpiAwareness>"), std::string::npos)
+        << manifest;
+}
+
+// Windows shows the icon at the size of the place (16 to 48 pixels in the title bar, the task
+// bar and Explorer at 100 to 300 %, 256 in Explorer's large views): each size is there, or it
+// is stretched from another and blurs.
+TEST_F(ProgramFile, IconHoldsAnImageForEachScale) {
+    HMODULE file = LoadLibraryExA(path_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(file) << path_;
+    std::vector<int> sizes;
+    if (HRSRC found = FindResourceA(file, "MAINICON", MAKEINTRESOURCEA(14))) {
+        const BYTE* group = static_cast<const BYTE*>(LockResource(LoadResource(file, found)));
+        // The group's header is 6 bytes, then 14 bytes an image: its width first, 0 for 256.
+        const int count = group[4] | group[5] << 8;
+        for (int i = 0; i < count; ++i)
+            sizes.push_back(group[6 + 14 * i] ? group[6 + 14 * i] : 256);
+    }
+    FreeLibrary(file);
+    for (int size : {16, 20, 24, 32, 40, 48, 256})
+        EXPECT_NE(std::find(sizes.begin(), sizes.end(), size), sizes.end())
+            << size << " x " << size;
 }
 
 }  // namespace

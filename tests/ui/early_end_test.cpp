@@ -128,6 +128,14 @@ void EndTheSession(HWND application) {
     SendNotifyMessageW(application, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
 }
 
+// The user closes the status window while the update works in it: a close of the program.
+HWND StatusWindow() { return FindWindowW(kStatusClass, nullptr); }
+void PressAltF4OnTheStatusWindow(HWND) { keyboard::Press(StatusWindow(), "alt+F4"); }
+void ClickTheStatusWindowsCloseBox(HWND) {
+    const POINT box = CloseBoxOf(StatusWindow());
+    keyboard::ClickAt(box.x, box.y);
+}
+
 enum class Moment { Search, FolderEntry, HeldCopy };
 
 // Where the search walks on for as long as the test needs: a walk without end on e:, gone
@@ -155,6 +163,10 @@ const EndingCase kEndings[] = {
     {"ClosedFromTheTaskBarDuringTheSearch", Moment::Search, CloseFromTheTaskBar},
     {"ClosedFromTheTaskBarDuringFolderEntry", Moment::FolderEntry, CloseFromTheTaskBar},
     {"ClosedFromTheTaskBarDuringACopy", Moment::HeldCopy, CloseFromTheTaskBar},
+    {"StatusWindowClosedByAltF4DuringACopy", Moment::HeldCopy, PressAltF4OnTheStatusWindow},
+    {"StatusWindowClosedByItsCloseBoxDuringACopy", Moment::HeldCopy, ClickTheStatusWindowsCloseBox},
+    {"StatusWindowClosedByItsCloseBoxDuringTheSearch", Moment::Search,
+     ClickTheStatusWindowsCloseBox},
     {"SessionEndsDuringFolderEntry", Moment::FolderEntry, EndTheSession},
     {"SessionEndsDuringACopy", Moment::HeldCopy, EndTheSession},
 };

@@ -4,6 +4,8 @@
 // not responding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -28,6 +30,13 @@ const std::string kHeldTarget = std::string(scene::kInstallation) + "\\qq";
 const std::string kUpdatesContent(16, 'u');  // what scene::PlaceUpdateFiles writes
 
 const char* const kOtherTargets[] = {"hh", "h", "qmx.pif", "q", "reportd.exe"};
+
+int ScreenDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
@@ -181,6 +190,77 @@ INSTANTIATE_TEST_SUITE_P(EachReason, CopyFailureReason, testing::ValuesIn(kReaso
                          [](const testing::TestParamInfo<ReasonCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A folder of 251 characters, of folders whose names hold no blank: the path breaks only at its
+// backslashes. Made by Unix means, as the 8-bit folder functions stop at 248 characters.
+std::string LongInstallation() {
+    std::string folder = "e:";
+    for (int level = 0; folder.size() < 251; ++level) {
+        const std::string name = "installation-folder-" + std::to_string(level);
+        folder += "\\" + name.substr(0, std::min<size_t>(name.size(), 251 - folder.size() - 1));
+    }
+    return folder;
+}
+
+using LongPathBox = FailureBoxTest;
+
+// The Retry/Skip box for a target deep down lies within the screen, no wider than about two
+// thirds of it, with the whole path in it and both buttons side by side beneath, centred. The
+// first copy fails: the file written beside its target would have too long a name.
+TEST_F(LongPathBox, LiesWithinTheScreenWithItsButtonsCentred) {
+    const std::string folder = LongInstallation();
+    ASSERT_EQ(folder.size(), 251u);
+    std::string tail = folder.substr(3);
+    for (char& c : tail)
+        if (c == '\\') c = '/';
+    testfiles::PlaceFileBeyondLimit("e:", tail + "/qmx.pif");
+    scene::InstallProduct(folder);
+    StartProgram();
+    ASSERT_TRUE(main_);
+
+    HWND box = InstallUntil(kMessageBoxClass);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(TextOf(box), expected::kCopyFailedCaption);
+    const std::wstring text = TextOf(GetDlgItem(box, kMessageBoxText));
+    const std::wstring start = CopyBoxText(folder + "\\hh", L"");
+    EXPECT_EQ(text.substr(0, start.size()), start) << "not the whole path";
+    EXPECT_EQ(TextOf(GetDlgItem(box, IDRETRY)), expected::kRetry);
+    EXPECT_EQ(TextOf(GetDlgItem(box, IDCANCEL)), expected::kSkip);
+    RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    RECT place;
+    GetWindowRect(box, &place);
+    std::printf("box at %d DPI: %ld, %ld, %ld x %ld\n", ScreenDpi(), place.left, place.top,
+                place.right - place.left, place.bottom - place.top);
+    EXPECT_GE(place.left, screen.left);
+    EXPECT_GE(place.top, screen.top);
+    EXPECT_LE(place.right, screen.right);
+    EXPECT_LE(place.bottom, screen.bottom);
+    EXPECT_LE(place.right - place.left, (screen.right - screen.left) * 2 / 3 + 8)
+        << "wider than about two thirds of the screen";
+
+    RECT client;
+    GetClientRect(box, &client);
+    const RECT textPlace = PlaceOf(GetDlgItem(box, kMessageBoxText));
+    const RECT retry = PlaceOf(GetDlgItem(box, IDRETRY));
+    const RECT skip = PlaceOf(GetDlgItem(box, IDCANCEL));
+    for (const RECT& part : {textPlace, retry, skip}) {
+        EXPECT_GE(std::min(part.left, part.right), 0);
+        EXPECT_LE(std::max(part.left, part.right), client.right);
+        EXPECT_GE(part.top, 0);
+        EXPECT_LE(part.bottom, client.bottom);
+    }
+    EXPECT_EQ(retry.top, skip.top) << "side by side";
+    EXPECT_GE(retry.top, textPlace.bottom) << "beneath the text";
+    const long middle = (std::min({retry.left, retry.right, skip.left, skip.right}) +
+                         std::max({retry.left, retry.right, skip.left, skip.right})) /
+                        2;
+    EXPECT_NEAR(middle, client.right / 2, 2) << "the buttons are off-centre";
+    screen::KeepScreenshot("copy-failed-long-path");
+
+    // Every copy into the folder fails alike: the program is closed from the task bar.
+    PostMessageW(program_->FindWindowOfClass(L"TApplication"), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(program_->WaitForExit());
+}
 
 using LaunchFailureBox = FailureBoxTest;
 

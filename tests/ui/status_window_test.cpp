@@ -3,7 +3,9 @@
 // inside every step while the screen is read.
 #include <gtest/gtest.h>
 
+#include <cwctype>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "resources/ControlIds.h"
@@ -88,6 +90,102 @@ TEST_F(StatusWindow, ShowsEachStepsTextBeforeTheStepBegins) {
     EXPECT_FALSE(IsWindowVisible(status));
     keyboard::Press(dialog, "Escape");
     EXPECT_TRUE(program_->WaitForHidden(kCompletionClass));
+}
+
+// The search's line beneath the status text: the number of folders walked, then the folder.
+struct SearchLine {
+    unsigned long walked = 0;
+    std::wstring folder;
+};
+
+SearchLine ReadSearchLine(HWND line) {
+    const std::wstring text = StoredTextOf(line);
+    SearchLine read;
+    size_t digits = 0;
+    while (digits < text.size() && std::iswdigit(text[digits])) ++digits;
+    if (digits == 0) return read;
+    read.walked = std::stoul(text.substr(0, digits));
+    const size_t folder = text.find_first_not_of(L' ', digits);
+    if (folder != std::wstring::npos) read.folder = text.substr(folder);
+    return read;
+}
+
+bool StartsWith(const std::wstring& text, const std::wstring& start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+
+using SearchProgress = WindowTest;
+
+// A walk that takes as long as the test looks: the line moves on, names folders of it and
+// counts up; then the program is closed, which stops the search.
+TEST_F(SearchProgress, NamesTheFolderWalkedAndCountsUpWhileTheSearchRuns) {
+    testfiles::MakeEndlessWalk("e:\\walk");
+    StartProgram();
+    ASSERT_TRUE(main_);
+    HWND status = InstallUntil(kStatusClass);
+    ASSERT_TRUE(status);
+    HWND line = GetDlgItem(status, IDC_STATUS_SEARCHED);
+    ASSERT_TRUE(line);
+    std::vector<SearchLine> seen;
+    for (int i = 0; i < 12; ++i) {
+        Sleep(150);
+        const SearchLine read = ReadSearchLine(line);
+        if (!read.folder.empty() && (seen.empty() || seen.back().folder != read.folder))
+            seen.push_back(read);
+    }
+    // The drives before e: go by first; the walk then holds the search.
+    size_t ofTheWalk = 0;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].folder.substr(1, 1), L":") << "not a folder: " << seen[i].folder;
+        if (StartsWith(seen[i].folder, L"e:\\walk\\")) ++ofTheWalk;
+        if (i > 0) {
+            EXPECT_GT(seen[i].walked, seen[i - 1].walked) << "the count does not grow";
+        }
+    }
+    EXPECT_GE(ofTheWalk, 3u) << "the line does not move on through the walk";
+    // Within the status window's client area, below the status text.
+    RECT client;
+    GetClientRect(status, &client);
+    const RECT place = PlaceOf(line);
+    EXPECT_GE(place.top, PlaceOf(GetDlgItem(status, IDC_STATUS_STAT)).bottom);
+    EXPECT_LE(place.bottom, client.bottom);
+    EXPECT_LE(place.right, client.right);
+    screen::KeepScreenshot("status-search");
+
+    PostMessageW(program_->FindWindowOfClass(L"TApplication"), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(program_->WaitForExit()) << "the search did not stop";
+    testfiles::RemoveTree("e:\\walk");
+}
+
+// A search of a thousand folders that finds nothing: the line still holds a folder it showed
+// while the folder entry asks, and is gone once the first copy begins.
+TEST_F(SearchProgress, IsGoneOnceTheCopiesBegin) {
+    for (int i = 0; i < 1000; ++i) testfiles::MakeFolders("d:\\wide\\" + std::to_string(i));
+    scene::PlaceUpdateFiles(kSourceSize);
+    scene::SetDesktopFolder();
+    testfiles::MakeFolders(kTypedFolder);
+    HeldSource first(std::string(scene::kUpdateFolder) + "\\hh", std::string(kTypedFolder) + "\\hh",
+                     kSourceSize);
+    StartProgram();
+    ASSERT_TRUE(main_);
+    HWND folderEntry = InstallUntil(kFolderClass);
+    ASSERT_TRUE(folderEntry);
+    HWND status = program_->FindWindowOfClass(kStatusClass);
+    HWND line = GetDlgItem(status, IDC_STATUS_SEARCHED);
+    ASSERT_TRUE(line);
+    const SearchLine last = ReadSearchLine(line);
+    EXPECT_GT(last.walked, 0u);
+    EXPECT_EQ(last.folder.substr(1, 1), L":") << "no folder: " << StoredTextOf(line);
+
+    keyboard::Type(folderEntry, kTypedFolder);
+    keyboard::Press(folderEntry, "Tab Return");
+    ASSERT_TRUE(WaitUntil([&] { return first.CopyBegan(); }, 15000)) << "copy 1 never began";
+    EXPECT_EQ(StoredTextOf(line), L"") << "the search's line outlives the search";
+    // Nothing more to see: the program is closed, which stops the update after this copy.
+    PostMessageW(program_->FindWindowOfClass(L"TApplication"), WM_CLOSE, 0, 0);
+    first.Release();
+    EXPECT_TRUE(program_->WaitForExit());
+    testfiles::RemoveTree("d:\\wide");
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // at, and pictures of their client areas for comparing the two locales' runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <vector>
 
 #include "resources/ControlIds.h"
@@ -27,21 +30,104 @@ struct ControlCase {
     int fontHeight = 0;  // of a label's MS Sans Serif
 };
 
-// The size a text takes in MS Sans Serif of the height, in the Hebrew character set the
-// program draws its texts in.
+// The display scale of the test's Wine prefix, which the program under test shares.
+int ScreenDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+// MS Sans Serif of the height, in the Hebrew character set the program draws its texts in.
+HFONT SansSerif(int fontHeight) {
+    return CreateFontW(fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, HEBREW_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+}
+
+// The size a text takes in MS Sans Serif of the height (its line height for an empty text).
 SIZE TextSizeIn(int fontHeight, const std::wstring& text) {
     HDC dc = CreateCompatibleDC(nullptr);
-    HFONT font = CreateFontW(fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, HEBREW_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+    HFONT font = SansSerif(fontHeight);
     HGDIOBJ previous = SelectObject(dc, font);
     RECT needed = {0, 0, 0, 0};
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed,
               DT_CALCRECT | DT_RTLREADING | DT_RIGHT | DT_EXPANDTABS);
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(dc, &metrics);
     SelectObject(dc, previous);
     DeleteObject(font);
     DeleteDC(dc);
+    if (text.empty()) return {0, metrics.tmHeight};
     return {needed.right - needed.left, needed.bottom - needed.top};
+}
+
+// The completion dialog's font: 8 points at the screen's resolution.
+int DefaultFontHeight(int dpi) { return -MulDiv(8, dpi, 72); }
+
+// The width of Hebrew and Latin letters in MS Sans Serif of the height.
+int SampleWidth(int fontHeight) {
+    static const wchar_t sample[] =
+        L"\x5D0\x5D1\x5D2\x5D3\x5D4\x5D5\x5D6\x5D7\x5D8\x5D9\x5DB\x5DC\x5DE"
+        L"\x5E0\x5E1\x5E2\x5E4\x5E6\x5E7\x5E8\x5E9\x5EA ENTER 1.7.8";
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = SansSerif(fontHeight);
+    HGDIOBJ previous = SelectObject(dc, font);
+    SIZE size = {0, 0};
+    GetTextExtentPoint32W(dc, sample, static_cast<int>(std::size(sample) - 1), &size);
+    SelectObject(dc, previous);
+    DeleteObject(font);
+    DeleteDC(dc);
+    return size.cx;
+}
+
+// A designed length as the window lays it out: by the DPI, or for the dialog that scales to
+// its font by the font's text height against the designed 13 (which already follows the DPI),
+// or by its width where it grows wider than tall, so that lines laid out for the design fit.
+int Scaled(int designed, int dpi, bool byFont) {
+    if (byFont) {
+        const int textHeight = TextSizeIn(DefaultFontHeight(dpi), L"").cy;
+        const int width = SampleWidth(DefaultFontHeight(dpi)), designWidth = SampleWidth(-11);
+        if (width * 13 > textHeight * designWidth) return MulDiv(designed, width, designWidth);
+        if (textHeight != MulDiv(13, dpi, 96)) return MulDiv(designed, textHeight, 13);
+    }
+    return MulDiv(designed, dpi, 96);
+}
+
+// The white lettering in a picture: how many pixels, and the rectangle they lie in.
+struct Lettering {
+    int pixels = 0;
+    RECT box = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+};
+
+Lettering WhiteLettering(const screen::Picture& picture) {
+    Lettering found;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint8_t* rgb = &picture.rgb[3 * (y * picture.width + x)];
+            if (rgb[0] != 255 || rgb[1] != 255 || rgb[2] != 255) continue;
+            ++found.pixels;
+            found.box = {std::min<LONG>(found.box.left, x), std::min<LONG>(found.box.top, y),
+                         std::max<LONG>(found.box.right, x), std::max<LONG>(found.box.bottom, y)};
+        }
+    }
+    return found;
+}
+
+// The word mark at 96 DPI: 898 pixels from x 10 to 135 and y 4 to 35 of its picture.
+constexpr int kLetteringPixels = 898;
+constexpr RECT kLetteringBox = {10, 4, 135, 35};
+
+// The white copy of the logo drawn at the window's scale: as many pixels as the scale's square
+// gives, where the scaled word mark lies (not stretched from the 96-DPI picture's corner).
+void ExpectLogoAtScale(HWND image, int dpi) {
+    const Lettering lettering = WhiteLettering(screen::CaptureArea(screen::ClientArea(image)));
+    const double expected = kLetteringPixels * dpi * dpi / (96.0 * 96.0);
+    EXPECT_NEAR(lettering.pixels, expected, expected * 0.15) << "white pixels of the logo";
+    EXPECT_NEAR(lettering.box.left, MulDiv(kLetteringBox.left, dpi, 96), 2);
+    EXPECT_NEAR(lettering.box.top, MulDiv(kLetteringBox.top, dpi, 96), 2);
+    EXPECT_NEAR(lettering.box.right, MulDiv(kLetteringBox.right, dpi, 96), 2);
+    EXPECT_NEAR(lettering.box.bottom, MulDiv(kLetteringBox.bottom, dpi, 96), 2);
 }
 
 // How far the program must run for the window to be on screen.
@@ -55,6 +141,7 @@ struct WindowCase {
     int clientWidth, clientHeight;
     std::vector<ControlCase> controls;
     std::vector<int> tabOrder;
+    bool scalesToFont = false;
 };
 
 const WindowCase kWindows[] = {
@@ -107,7 +194,8 @@ const WindowCase kWindows[] = {
          {IDC_OK_CANCELBTN, L"TButton", {87, 228, 75, 25}, expected::kCancel, false},
          {IDC_OK_MEMO1, L"TMemo", {16, 24, 305, 177}, nullptr, false},
      },
-     {IDC_OK_OKBTN, IDC_OK_CANCELBTN, IDC_OK_MEMO1}},
+     {IDC_OK_OKBTN, IDC_OK_CANCELBTN, IDC_OK_MEMO1},
+     true},
 };
 
 class WindowLayout : public WindowTest, public testing::WithParamInterface<WindowCase> {
@@ -135,11 +223,18 @@ TEST_P(WindowLayout, ShowsItsCaptionSizeAndControls) {
     HWND form = Show(window);
     ASSERT_TRUE(form);
 
+    // At 96 DPI every pixel is as designed; at another scale each length is the designed one
+    // scaled, give or take the pixel that rounding a sum rather than its parts can make.
+    const int dpi = ScreenDpi();
+    const int slack = dpi == 96 ? 0 : 1;
+    auto scaled = [&](int designed) { return Scaled(designed, dpi, window.scalesToFont); };
+    RecordProperty("dpi", dpi);
     EXPECT_EQ(TextOf(form), window.caption);
     RECT client;
     GetClientRect(form, &client);
-    EXPECT_EQ(client.right, window.clientWidth);
-    EXPECT_EQ(client.bottom, window.clientHeight);
+    EXPECT_NEAR(client.right, scaled(window.clientWidth), slack);
+    EXPECT_NEAR(client.bottom, scaled(window.clientHeight), slack);
+    std::printf("%s at %d DPI: client %ld x %ld\n", window.name, dpi, client.right, client.bottom);
 
     for (const ControlCase& expected : window.controls) {
         SCOPED_TRACE("control " + std::to_string(expected.id));
@@ -149,20 +244,24 @@ TEST_P(WindowLayout, ShowsItsCaptionSizeAndControls) {
         EXPECT_TRUE(IsWindowVisible(control));
         const RECT place = PlaceOf(control);
         const Place& designed = expected.place;
-        EXPECT_EQ(place.right, designed.left + designed.width);
-        EXPECT_EQ(place.top, designed.top);
+        EXPECT_NEAR(place.right, scaled(designed.left + designed.width), slack);
+        EXPECT_NEAR(place.top, scaled(designed.top), slack);
+        std::printf("  control %d: %ld, %ld, %ld x %ld\n", expected.id, place.left, place.top,
+                    place.right - place.left, place.bottom - place.top);
         if (!expected.sizedToText) {
-            EXPECT_EQ(place.left, designed.left);
-            EXPECT_EQ(place.bottom, designed.top + designed.height);
+            EXPECT_NEAR(place.left, scaled(designed.left), slack);
+            EXPECT_NEAR(place.bottom, scaled(designed.top + designed.height), slack);
         } else {
-            // As wide and high as its text in its font, none of it cut off.
-            const SIZE text = TextSizeIn(expected.fontHeight, TextOf(control));
+            // As wide and high as its text in its font at the DPI, none of it cut off.
+            const SIZE text = TextSizeIn(MulDiv(expected.fontHeight, dpi, 96), TextOf(control));
             EXPECT_EQ(place.right - place.left, text.cx);
             EXPECT_EQ(place.bottom - place.top, text.cy);
         }
         if (expected.text) {
             EXPECT_EQ(TextOf(control), expected.text);
         }
+        // The status window's logos lie beneath the folder-entry window here.
+        if (expected.id == IDC_MAIN_SKORELSYSTEM) ExpectLogoAtScale(control, dpi);
     }
     EXPECT_EQ(TabStops(form), window.tabOrder);
 
@@ -178,6 +277,75 @@ INSTANTIATE_TEST_SUITE_P(EachWindow, WindowLayout, testing::ValuesIn(kWindows),
                                  if (c == '-') c = '_';
                              return name;
                          });
+
+// WM_DPICHANGED as Windows sends it when a window moves onto a monitor of another scale: the
+// new DPI in both halves of wParam, the suggested window rectangle at lParam. Wine never sends
+// it, so the test does, with the rectangle written where the program can read it: Wine hands a
+// message it does not know on with lParam unchanged, so it is written at that address in the
+// program too (and here, for a Wine that copies it across).
+bool SendDpiChanged(HWND window, int dpi, const RECT& suggested) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId);
+    if (!process) return false;
+    // An address free in both processes: one of this process's, high up, that the program
+    // can have too. Those it cannot have stay taken here until the end, so each try is new.
+    std::vector<void*> tried;
+    void* here = nullptr;
+    void* there = nullptr;
+    while (!there && tried.size() < 64) {
+        here =
+            VirtualAlloc(nullptr, 0x10000, MEM_COMMIT | MEM_RESERVE | MEM_TOP_DOWN, PAGE_READWRITE);
+        if (!here) break;
+        tried.push_back(here);
+        there = VirtualAllocEx(process, here, 0x10000, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    }
+    bool sent = false;
+    if (there) {
+        *static_cast<RECT*>(here) = suggested;
+        SIZE_T written = 0;
+        DWORD_PTR answer = 0;
+        sent = WriteProcessMemory(process, there, &suggested, sizeof suggested, &written) &&
+               SendMessageTimeoutW(window, 0x02E0, MAKEWPARAM(dpi, dpi),
+                                   reinterpret_cast<LPARAM>(there), SMTO_NORMAL, 10000, &answer);
+    }
+    if (there) VirtualFreeEx(process, there, 0, MEM_RELEASE);
+    for (void* address : tried) VirtualFree(address, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return sent;
+}
+
+using MonitorScale = WindowTest;
+
+// Moved onto a monitor of 150 % and back: the main window goes where the system suggests and
+// lays itself out for each scale, from the same table.
+TEST_F(MonitorScale, MainWindowLaysItselfOutAgainForTheNewDpi) {
+    StartProgram();
+    ASSERT_TRUE(main_);
+    const WindowCase& window = kWindows[0];
+    for (const int dpi : {144, 96}) {
+        SCOPED_TRACE("at " + std::to_string(dpi) + " DPI");
+        const RECT suggested = {40, 30, 40 + MulDiv(350, dpi, 96), 30 + MulDiv(140, dpi, 96)};
+        ASSERT_TRUE(SendDpiChanged(main_, dpi, suggested));
+        RECT frame, client;
+        GetWindowRect(main_, &frame);
+        GetClientRect(main_, &client);
+        EXPECT_EQ(frame.left, suggested.left);
+        EXPECT_EQ(frame.top, suggested.top);
+        EXPECT_EQ(client.right, MulDiv(window.clientWidth, dpi, 96));
+        EXPECT_EQ(client.bottom, MulDiv(window.clientHeight, dpi, 96));
+        for (const ControlCase& expected : window.controls) {
+            const RECT place = PlaceOf(Item(main_, expected.id));
+            const Place& designed = expected.place;
+            EXPECT_EQ(place.left, MulDiv(designed.left, dpi, 96)) << expected.id;
+            EXPECT_EQ(place.top, MulDiv(designed.top, dpi, 96)) << expected.id;
+            EXPECT_EQ(place.right - place.left, MulDiv(designed.width, dpi, 96)) << expected.id;
+            EXPECT_EQ(place.bottom - place.top, MulDiv(designed.height, dpi, 96)) << expected.id;
+        }
+        Sleep(300);  // for the picture: the program paints when it next looks at its queue
+        ExpectLogoAtScale(Item(main_, IDC_MAIN_SKORELSYSTEM), dpi);
+    }
+}
 
 using CompletionDialogText = WindowTest;
 
@@ -196,6 +364,15 @@ TEST_F(CompletionDialogText, MemoHoldsTheThirteenLines) {
         start = end + 2;
     }
     ASSERT_EQ(lines.size(), std::size(expected::kMemoLines));
+
+    // All thirteen on screen at once: none wider than the memo (so none wraps onto a line of
+    // its own) and the thirteen line heights within its height, in the dialog's font.
+    const int fontHeight = DefaultFontHeight(ScreenDpi());
+    const RECT memo = PlaceOf(Item(dialog, IDC_OK_MEMO1));
+    for (const std::wstring& line : lines)
+        EXPECT_LE(TextSizeIn(fontHeight, line).cx, memo.right - memo.left - 2) << "wraps";
+    EXPECT_LE(13 * TextSizeIn(fontHeight, L"").cy, memo.bottom - memo.top);
+
     for (size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE("line " + std::to_string(i + 1));
         if (expected::kMemoLines[i]) {

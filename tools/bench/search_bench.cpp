@@ -15,6 +15,7 @@
 
 #include "engine/InstallSearch.h"
 #include "engine/RunLog.h"
+#include "engine/SearchProgress.h"
 #include "forms/Busy.h"
 #include "platform/FileSearch.h"
 #include "platform/WorkThread.h"
@@ -210,19 +211,29 @@ struct Tree {
     std::vector<double> search, bare;
 };
 
-// The search as the update runs it: on its work thread, this one looking at its queue.
+// The search as the update runs it: on its work thread, telling where it is, this one looking
+// at its queue and taking what the status window would show.
 double TimeSearch(const char* folder, RunLog& log) {
+    SearchProgress progress;
+    auto folderWalked = [&](const std::wstring& walkedFolder, unsigned walkedOnDrive) {
+        progress.FolderWalked(walkedFolder, walkedOnDrive);
+    };
+    std::wstring shown;
+    unsigned shownCount = 0;
     return Time([&] {
         platform::RunOnWorkThread(
             [&] {
                 SearchResult result;
                 unsigned walked = 0;
                 const DWORD start = GetTickCount();
-                SearchFolder(folder, result, walked);
+                SearchFolder(folder, result, walked, folderWalked);
                 log.Line({"searched ", folder, " in ", std::to_string(GetTickCount() - start),
                           " ms, ", std::to_string(walked), " folders walked"});
             },
-            [] { platform::LookAtQueueWhileBusy(); });
+            [&] {
+                platform::LookAtQueueWhileBusy();
+                progress.Take(shown, shownCount);
+            });
     });
 }
 

@@ -189,6 +189,19 @@ double Time(Walk walk) {
     return Seconds(start, end);
 }
 
+// The processor time the calling thread has used, in seconds: on a machine that others share,
+// it varies far less from run to run than the time on the clock.
+double ThreadSeconds() {
+    FILETIME created, exited, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+    const auto seconds = [](const FILETIME& time) {
+        return double((static_cast<unsigned long long>(time.dwHighDateTime) << 32) |
+                      time.dwLowDateTime) /
+               1e7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -208,12 +221,13 @@ struct Tree {
     const char* folder;
     const char* target;
     size_t entries;
-    std::vector<double> search, bare;
+    std::vector<double> search, bare, searchThread, bareThread;
 };
 
 // The search as the update runs it: on its work thread, telling where it is, this one looking
-// at its queue and taking what the status window would show.
-double TimeSearch(const char* folder, RunLog& log) {
+// at its queue and taking what the status window would show; thread receives the processor
+// time of the work thread.
+double TimeSearch(const char* folder, RunLog& log, double& thread) {
     SearchProgress progress;
     auto folderWalked = [&](const std::wstring& walkedFolder, unsigned walkedOnDrive) {
         progress.FolderWalked(walkedFolder, walkedOnDrive);
@@ -226,7 +240,9 @@ double TimeSearch(const char* folder, RunLog& log) {
                 SearchResult result;
                 unsigned walked = 0;
                 const DWORD start = GetTickCount();
+                const double started = ThreadSeconds();
                 SearchFolder(folder, result, walked, folderWalked);
+                thread = ThreadSeconds() - started;
                 log.Line({"searched ", folder, " in ", std::to_string(GetTickCount() - start),
                           " ms, ", std::to_string(walked), " folders walked"});
             },
@@ -249,8 +265,8 @@ double TimeBareWalk(const char* folder) {
 
 int main() {
     std::printf("Generating the trees on d: ...\n");
-    Tree trees[] = {{"disk-like", "d:\\disk", " (target: at most 0.30)", 0, {}, {}},
-                    {"10 x 4, one file each", "d:\\tree", "", 0, {}, {}}};
+    Tree trees[] = {{"disk-like", "d:\\disk", " (target: at most 0.30)", 0, {}, {}, {}, {}},
+                    {"10 x 4, one file each", "d:\\tree", "", 0, {}, {}, {}, {}}};
     const double made = Time([&] { trees[0].entries = MakeDiskLikeTree(trees[0].folder); });
     trees[1].entries = MakeTree(trees[1].folder, 10, 4);
     std::printf("disk-like tree made in %.1f s; no tree holds qmx.exe\n", made);
@@ -261,11 +277,16 @@ int main() {
     RunLog log("d:\\bench.log");
     for (int round = 0; round < kRounds + 1; ++round) {
         for (Tree& tree : trees) {
-            const double s = TimeSearch(tree.folder, log);
+            double searchThread = 0;
+            const double s = TimeSearch(tree.folder, log, searchThread);
+            const double bareStarted = ThreadSeconds();
             const double b = TimeBareWalk(tree.folder);
+            const double bareThread = ThreadSeconds() - bareStarted;
             if (round == 0) continue;  // warms the caches for both
             tree.search.push_back(s);
             tree.bare.push_back(b);
+            tree.searchThread.push_back(searchThread);
+            tree.bareThread.push_back(bareThread);
         }
     }
     for (const Tree& tree : trees) {
@@ -274,6 +295,13 @@ int main() {
             "%s, %zu entries: search median %.3f s, bare loop of the walk's calls median %.3f s, "
             "over %d rounds: ratio %.3f%s\n",
             tree.name, tree.entries, search, bare, kRounds, search / bare, tree.target);
+    }
+    for (const Tree& tree : trees) {
+        const double search = Median(tree.searchThread), bare = Median(tree.bareThread);
+        std::printf(
+            "%s: processor time of the search's thread median %.3f s, of the bare loop "
+            "median %.3f s: ratio %.3f\n",
+            tree.name, search, bare, search / bare);
     }
 
     // Memory grows with depth, not width: each folder on the walk's path keeps a bounded part

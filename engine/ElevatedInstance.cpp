@@ -6,8 +6,9 @@
 #include "engine/HandOver.h"
 #include "engine/InstallPath.h"
 #include "engine/Unattended.h"
-#include "engine/Update.h"
+#include "engine/InstallationRecord.h"
 #include "platform/JoinedText.h"
+#include "platform/LongPath.h"
 #include "platform/MessagePipe.h"
 #include "platform/Registry.h"
 #include "platform/WholeFileReplace.h"
@@ -46,7 +47,9 @@ std::optional<Reply> Serve(const Request& request) {
     if (request.kind == RequestKind::Copy) {
         if (!ElevatedInstanceMayCopy(request.step, request.folder)) return std::nullopt;
         // Replaced whole, as the user's own copies are.
-        return Reply{platform::ReplaceFileWholeWith(request.content, TargetOf(request)), {}};
+        platform::NewBytes bytes;
+        bytes.content = &request.content;
+        return Reply{platform::ReplaceFileWhole(bytes, platform::LongPathOf(TargetOf(request))), {}};
     }
     if (!ElevatedInstanceMayRecord(request.folder)) return std::nullopt;
     try {

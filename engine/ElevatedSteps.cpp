@@ -3,7 +3,7 @@
 #include <shellapi.h>
 
 #include "engine/CopyPlan.h"
-#include "engine/Update.h"
+#include "engine/InstallationRecord.h"
 #include "platform/JoinedText.h"
 #include "platform/Registry.h"
 #include "platform/SystemDllsOnDemand.h"

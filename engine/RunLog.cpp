@@ -1,5 +1,7 @@
 #include "engine/RunLog.h"
 
+#include <algorithm>
+
 #include "platform/JoinedText.h"
 #include "platform/SystemError.h"
 #include "platform/SystemText.h"
@@ -34,6 +36,27 @@ std::wstring WideOf(const LogText& piece) {
     return piece.quoted ? platform::Joined({L"\"", wide, L"\""}) : wide;
 }
 
+enum class Device { None, Nul, Other };
+
+// By the name, never by opening it: a printer or a port can block at its open or at each
+// write. A device name stands for the device with an extension too, and in any folder.
+Device DeviceNamed(const std::string& path) {
+    if (path.rfind("\\\\.\\", 0) == 0) return Device::Other;
+    std::string name = path;
+    while (!name.empty() && name.back() == ':') name.pop_back();
+    const size_t folder = name.find_last_of("\\/:");
+    if (folder != std::string::npos) name.erase(0, folder + 1);
+    name.erase(std::min(name.find('.'), name.size()));
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    CharUpperBuffA(&name[0], static_cast<DWORD>(name.size()));
+    if (name == "NUL") return Device::Nul;
+    if (name == "CON" || name == "PRN" || name == "AUX") return Device::Other;
+    const bool numbered = name.size() == 4 && name[3] >= '1' && name[3] <= '9';
+    if (numbered && (name.compare(0, 3, "COM") == 0 || name.compare(0, 3, "LPT") == 0))
+        return Device::Other;
+    return Device::None;
+}
+
 }  // namespace
 
 std::string DefaultRunLogPath() { return platform::Joined({platform::TempFolder(), "update.log"}); }
@@ -44,12 +67,21 @@ LogText Quoted(std::string_view text) { return LogText(text, LogText::Source::Pr
 
 LogText QuotedPath(std::string_view path) { return LogText(path, LogText::Source::System, true); }
 
-RunLog::RunLog(const std::string& path) : file_(MadeLog(path)) {
+// NUL is an administrator asking for no log; another device takes the fallback, as a folder
+// does.
+RunLog::RunLog(const std::string& path) {
+    const Device device = DeviceNamed(path);
+    if (device == Device::Nul) return;
+    if (device == Device::None) file_ = MadeLog(path);
     if (file_ != INVALID_HANDLE_VALUE) return;
     const DWORD error = GetLastError();
     const std::string fallback = DefaultRunLogPath();
     if (fallback == path) return;
     file_ = MadeLog(fallback);
+    if (device == Device::Other) {
+        Line({"log meant for ", QuotedPath(path), ", written here: a device, not a file"});
+        return;
+    }
     Line({"log meant for ", QuotedPath(path), ", written here: error ", std::to_string(error), " "},
          platform::SystemErrorText(error));
 }

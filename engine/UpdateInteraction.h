@@ -2,22 +2,30 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
+#include "platform/FileHolders.h"
 #include "platform/FunctionRef.h"
 
 // A copy step that failed: its source in the update's folder, its target as the update built
-// it and the system's error code.
+// it (or the file in its way) and the system's error code; for a held target, the programs
+// that hold it, where the system can tell, and whether its replacement may wait for the next
+// start of Windows.
 struct CopyFailure {
     std::string source;
     std::string target;
     DWORD error;
+    std::vector<platform::FileHolder> holders;
+    bool restartOffered = false;
 };
 
 // The error of a copy that has no folder to go to: the desktop folder is not recorded. Marked
 // as the program's own, apart from the system's codes.
 constexpr DWORD kDesktopFolderUnknown = 0x20000000 | 1;
 
-enum class CopyAnswer { Retry, Skip };
+// AtRestart: the file is replaced at the next start of Windows, with the installation's other
+// files when it is one of them.
+enum class CopyAnswer { Retry, Skip, AtRestart };
 
 // What the update procedure asks of the windows. The user interface provides it; the
 // procedure knows nothing else of the windows.
@@ -36,6 +44,12 @@ public:
     virtual void ReportNoFolderGiven() = 0;
     // Tells the user that the folder given holds no product and that nothing was changed.
     virtual void ReportNoProductIn(const std::string& folder) = 0;
+    // Tells the user that the update completes when Windows starts again.
+    virtual void ReportRestartPending() {}
+    // Tells the user that another update runs: this one changes nothing.
+    virtual void ReportAlreadyRunning() {}
+    // Tells the user that whether another update runs cannot be told, so this one does not run.
+    virtual void ReportNoExclusion(DWORD /*error*/) {}
     // Shows the completion dialog modally: 1 for OK, 2 for Cancel.
     virtual int ConfirmLaunch() = 0;
     // True once the program is ending; the update then stops before its next step.

@@ -25,8 +25,15 @@ LRESULT CALLBACK NameButtons(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_ACTIVATE && namedButtons) {
         const HWND box = reinterpret_cast<HWND>(wParam);
         if (boxFont) EnumChildWindows(box, TakeTheWindowsFont, reinterpret_cast<LPARAM>(boxFont));
-        for (const BoxButton& button : *namedButtons)
-            SetDlgItemTextW(box, button.id, FromWindows1255(button.text).c_str());
+        for (const BoxButton& button : *namedButtons) {
+            const HWND item = GetDlgItem(box, button.madeAs ? button.madeAs : button.id);
+            if (button.madeAs && item) {
+                SetWindowLongPtrW(item, GWLP_ID, button.id);
+                if (GetWindowLongW(item, GWL_STYLE) & BS_DEFPUSHBUTTON)
+                    SendMessageW(box, DM_SETDEFID, button.id, 0);
+            }
+            SetWindowTextW(item, FromWindows1255(button.text).c_str());
+        }
         namedButtons = nullptr;
     }
     return next;

@@ -11,6 +11,8 @@ namespace platform {
 struct BoxButton {
     int id;
     std::string text;  // Windows-1255
+    // The button of the box's type that is to answer with id instead (0: the button id).
+    int madeAs = 0;
 };
 
 // The system's message box, in Hebrew whatever the system's language: laid out right to left

@@ -70,15 +70,51 @@ std::wstring BoxText(const char* headline, const std::string& path, const std::w
                              platform::FromSystemCodePage(path), L"\n\n", reason});
 }
 
+
+// The programs that hold the file, a line each, and what to do about them.
+std::wstring HoldersText(const std::vector<platform::FileHolder>& holders) {
+    if (holders.empty()) return std::wstring();
+    std::wstring text = platform::Joined({L"\n\n", platform::FromWindows1255(kHeldBy)});
+    for (const platform::FileHolder& holder : holders)
+        text += platform::Joined({L"\n", holder.name,
+                                  platform::FromWindows1255(platform::Joined(
+                                      {kHeldByProcess, std::to_string(holder.processId), ")"}))});
+    return platform::Joined({text, L"\n", platform::FromWindows1255(kCloseThemAndRetry)});
+}
+
+struct Choice {
+    int id;
+    const char* caption;
+    CopyAnswer answer;
+    int madeAs;  // the button of the three-button box that stands for it
+};
+
+// Retry is the default (Enter), Skip the cancel button (Escape); the restart only where a
+// held file may wait for it.
+const Choice kCopyChoices[] = {
+    {IDRETRY, kRetryCaption, CopyAnswer::Retry, IDTRYAGAIN},
+    {IDCONTINUE, kAtRestartCaption, CopyAnswer::AtRestart, IDCONTINUE},
+    {IDCANCEL, kSkipCaption, CopyAnswer::Skip, IDCANCEL},
+};
+
 }  // namespace
 
 CopyAnswer AskAboutFailedCopy(const CopyFailure& failure) {
-    const int pressed =
-        platform::ShowHebrewBox(BoxText(kCopyFailedText, failure.target, CopyReason(failure.error)),
-                                kCopyFailedCaption, MB_RETRYCANCEL | MB_ICONWARNING | MB_DEFBUTTON1,
-                                {{IDRETRY, kRetryCaption}, {IDCANCEL, kSkipCaption}});
-    return pressed == IDRETRY ? CopyAnswer::Retry : CopyAnswer::Skip;
+    const bool restart = failure.restartOffered;
+    std::vector<platform::BoxButton> buttons;
+    for (const Choice& choice : kCopyChoices)
+        if (restart || choice.answer != CopyAnswer::AtRestart)
+            buttons.push_back({choice.id, choice.caption, restart ? choice.madeAs : 0});
+    const UINT type = restart ? MB_CANCELTRYCONTINUE | MB_DEFBUTTON2 : MB_RETRYCANCEL | MB_DEFBUTTON1;
+    const int pressed = platform::ShowHebrewBox(
+        platform::Joined({BoxText(kCopyFailedText, failure.target, CopyReason(failure.error)),
+                          HoldersText(failure.holders)}),
+        kCopyFailedCaption, type | MB_ICONWARNING, buttons);
+    for (const Choice& choice : kCopyChoices)
+        if (choice.id == pressed) return choice.answer;
+    return CopyAnswer::Skip;
 }
+
 
 void TellNoProductIn(const std::string& folder) {
     platform::ShowHebrewBox(
@@ -89,4 +125,10 @@ void TellNoProductIn(const std::string& folder) {
 void TellFailedLaunch(const std::string& program, int code) {
     platform::ShowHebrewBox(BoxText(kLaunchFailedText, program, LaunchReason(code)),
                             kLaunchFailedCaption, MB_OK | MB_ICONERROR, {{IDOK, kOkCaption}});
+}
+
+void TellNoExclusion(DWORD error) {
+    platform::ShowHebrewBox(platform::Joined({platform::FromWindows1255(kNoExclusion), L"\n\n",
+                                              CopyReason(error)}),
+                            kForm1Caption, MB_OK | MB_ICONERROR, {{IDOK, kOkCaption}});
 }

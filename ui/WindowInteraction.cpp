@@ -4,6 +4,7 @@
 #include "forms/Busy.h"
 #include "forms/NoticeBox.h"
 #include "resources/WindowTexts.h"
+#include "ui/CommandLineBoxes.h"
 #include "ui/FailureBoxes.h"
 #include "ui/FormStatus_un.h"
 #include "ui/OKBottomDlg_un.h"
@@ -42,6 +43,24 @@ void WindowInteraction::ReportNoProductIn(const std::string& folder) {
     platform::EndBusy();
     platform::App().DropPendingInput();
     TellNoProductIn(folder);
+}
+
+void WindowInteraction::ReportRestartPending() {
+    platform::EndBusy();
+    platform::App().DropPendingInput();
+    platform::ShowNoticeBox(form1->Handle(), kRestartPendingText, platform::App().Title());
+}
+
+void WindowInteraction::ReportAlreadyRunning() {
+    platform::EndBusy();
+    platform::App().DropPendingInput();
+    TellAlreadyRunning();
+}
+
+void WindowInteraction::ReportNoExclusion(DWORD error) {
+    platform::EndBusy();
+    platform::App().DropPendingInput();
+    TellNoExclusion(error);
 }
 
 int WindowInteraction::ConfirmLaunch() {

@@ -18,6 +18,9 @@ public:
     void AskForFolder() override;
     void ReportNoFolderGiven() override;
     void ReportNoProductIn(const std::string& folder) override;
+    void ReportRestartPending() override;
+    void ReportAlreadyRunning() override;
+    void ReportNoExclusion(DWORD error) override;
     int ConfirmLaunch() override;
     bool Ending() override;
     void WhenSessionEnds(platform::FunctionRef<void()> stop) override;

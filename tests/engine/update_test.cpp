@@ -12,6 +12,7 @@
 #include "engine/MachineWideSteps.h"
 #include "engine/RunLog.h"
 #include "engine/Unattended.h"
+#include "engine/InstallationRecord.h"
 #include "engine/Update.h"
 #include "engine/UpdateTexts.h"
 #include "platform/Registry.h"
@@ -218,16 +219,19 @@ TEST_F(RunUpdateTest, EachStatusTextIsShownBeforeItsStep) {
     std::vector<std::string> seen;
     ui.onStatus = [&](const std::string&) {
         std::string present;
-        for (const std::string& target : targets) present += ReadFile(target) ? '+' : '-';
+        for (const std::string& target : targets)
+            present += ReadFile(target) ? '+' : ReadFile(target + ".updating") ? 'b' : '-';
         present += RecordedPath() ? " recorded" : "";
         seen.push_back(present);
     };
 
     RunUpdate(ui);
 
+    // Each installation file is written beside its target (b) in its own step; the six take
+    // their names together once the last is written. The icon is replaced in its step.
     EXPECT_EQ(seen,
-              (std::vector<std::string>{"--------", "--------", "+-------", "++------", "+++-----",
-                                        "++++----", "+++++---", "++++++--", "+++++++-"}));
+              (std::vector<std::string>{"--------", "--------", "b-------", "bb------", "bbb-----",
+                                        "bbbb----", "bbbb+---", "bbbb+b--", "+++++++-"}));
 }
 
 TEST_F(RunUpdateTest, InstallationInADriveRootStartsInThatRoot) {
@@ -507,8 +511,10 @@ const EndingCase kEndingCases[] = {
     // The entry closes with the program, empty: that is no answer to report.
     {"DuringFolderEntry", "ask", "", 0, ""},
     {"BeforeStep1", "status "s + kCopyingSystemFile1, kTypedFolder, 0, kTypedFolder},
-    {"BeforeStep3", "status "s + kCopyingSystemFile3, kTypedFolder, 2, kTypedFolder},
-    {"BeforeStep5", "status "s + kCopyingSystemFile5, kTypedFolder, 4, kTypedFolder},
+    // The installation's files take their names together after the last of them is written: a
+    // run stopped before that leaves them all old.
+    {"BeforeStep3", "status "s + kCopyingSystemFile3, kTypedFolder, 0, kTypedFolder},
+    {"BeforeStep5", "status "s + kCopyingSystemFile5, kTypedFolder, 0, kTypedFolder},
     {"BeforeStep8", "status "s + kCopyingLauncher, kTypedFolder, 7, kTypedFolder},
     {"InTheCompletionDialog", "confirm", kTypedFolder, 8, kTypedFolder},
 };
@@ -536,8 +542,10 @@ TEST_P(RunUpdateEndingTest, StopsBeforeTheNextStep) {
     EXPECT_TRUE(std::regex_match(lines.back(), std::regex("the program is ending: .+")))
         << lines.back();
     const std::vector<std::string> targets = TargetsFor(kTypedFolder, kDesktop);
-    for (int step = 0; step < 8; ++step)
+    for (int step = 0; step < 8; ++step) {
         EXPECT_EQ(ReadFile(targets[step]).has_value(), step < c.stepsCopied) << targets[step];
+        EXPECT_FALSE(ReadFile(targets[step] + ".updating")) << "left beside " << targets[step];
+    }
     EXPECT_EQ(RecordedPath(), c.stepsCopied == 8 ? kTypedFolder + "\0"s : "d:\\old\\place\0"s);
     EXPECT_EQ(testfiles::WaitForFile(kTypedFolder + "\\launch.txt"s, 1000), std::nullopt);
 }
@@ -595,6 +603,7 @@ TEST_F(RunUpdateTest, LogTellsEachStepOfATypicalRun) {
          "copy 5 \"mark.ico\" to \"c:\\\\mark.ico\": ok",
          "copy 6 \"q\" to \"d:\\\\apps\\\\sys\\\\q\": ok",
          "copy 7 \"reportd.exe\" to \"d:\\\\apps\\\\sys\\\\reportd.exe\": ok",
+         "the installation's files took their names",
          "desktop folder \"e:\\\\desktop\"",
          "copy 8 \"skorel.exe\" to \"e:\\\\desktop\\\\skorel.exe\": ok",
          "recorded \"d:\\\\apps\\\\sys\"", "completion dialog: ok",
@@ -627,7 +636,8 @@ TEST_F(RunUpdateTest, LogTellsAFailedCopyAndTheAnswers) {
         rest,
         {"no drive holds the product: asking for the folder", "folder typed \"f:\\\\sys\"",
          "copy 1 .*: ok", "copy 2 .*: ok", failed, "copy 3: retry", failed, "copy 3: skip",
-         "copy 4 .*: ok", "copy 5 .*: ok", "copy 6 .*: ok", "copy 7 .*: ok", "desktop folder .*",
+         "copy 4 .*: ok", "copy 5 .*: ok", "copy 6 .*: ok", "copy 7 .*: ok",
+         "the installation's files took their names", "desktop folder .*",
          "copy 8 .*: ok", "recorded \"f:\\\\sys\"", "completion dialog: cancel"});
     held.LetGo();
     EXPECT_EQ(ReadFile("f:\\sys\\qq"), "older");

@@ -1,0 +1,191 @@
+#include "engine/CopySteps.h"
+
+#include "engine/HandOver.h"
+#include "engine/InstallPath.h"
+#include "engine/LauncherFolder.h"
+#include "platform/JoinedText.h"
+#include "platform/SystemError.h"
+#include "platform/SystemText.h"
+#include "platform/WorkThread.h"
+
+using platform::Joined;
+
+namespace {
+
+const char kByUsersInstance[] = " by the user's instance";
+const char kByElevatedInstance[] = " by the elevated instance";
+
+std::string Number(unsigned long value) { return std::to_string(value); }
+
+std::string ErrorCode(DWORD error) { return Joined({"error ", Number(error), " "}); }
+
+bool IsHeld(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+           error == ERROR_USER_MAPPED_FILE;
+}
+
+bool InTheSet(const CopyStep& step) { return step.folder == TargetFolder::Installation; }
+
+// None when the step's folder is not to be had.
+std::optional<std::string> TargetOf(const CopyStep& step, RunLog& log,
+                                    const UpdateRequest& request) {
+    switch (step.folder) {
+        case TargetFolder::Installation:
+            return Joined({InstallPath, "\\", step.target});
+        case TargetFolder::Desktop: {
+            const std::optional<std::string> folder = LauncherFolder(log, request.unattended);
+            if (!folder) return std::nullopt;
+            return Joined({*folder, "\\", step.target});
+        }
+        case TargetFolder::Fixed:
+            break;
+    }
+    return std::string(step.target);
+}
+
+std::string SourceOf(const CopyStep& step, const UpdateRequest& request) {
+    if (request.sourceFolder.empty()) return step.source;
+    return Joined({request.sourceFolder, "\\", step.source});
+}
+
+// The target, or the step's own name when its folder is not to be had; the copy's error, who
+// made it, and the file in its way when that is what failed it.
+struct Attempt {
+    std::string target;
+    DWORD error = 0;
+    const char* by = "";
+    bool upToDate = false;
+    std::string inTheWay;
+};
+
+// c:\mark.ico goes to the elevated instance, and so does a copy into the installation folder
+// that the user may not make, when that folder holds the product.
+void CopyByWhoMay(UpdateInteraction& ui, RunLog& log, FileCopies& copies,
+                  const UpdateRequest& request, const CopyStep& step, int number,
+                  const std::string& source, Attempt& attempt) {
+    MachineWideSteps* machine = request.machineWide;
+    const auto elevatedCopy = [&] {
+        attempt.by = kByElevatedInstance;
+        attempt.error = OnWorkThread(ui, [&] { return machine->Copy(number - 1, InstallPath, source); });
+    };
+    if (machine && step.folder == TargetFolder::Fixed) return elevatedCopy();
+    attempt.by = machine ? kByUsersInstance : "";
+    attempt.error = OnWorkThread(ui, [&] {
+        return copies.Place(number, source, attempt.target, InTheSet(step), attempt.upToDate,
+                            attempt.inTheWay);
+    });
+    if (!machine || attempt.error != ERROR_ACCESS_DENIED ||
+        !ElevatedInstanceMayCopy(number - 1, InstallPath))
+        return;
+    log.Line({"copy ", Number(number), attempt.by, ": ", ErrorCode(attempt.error),
+              "(access denied): handed over"});
+    elevatedCopy();
+}
+
+Attempt TryCopy(UpdateInteraction& ui, RunLog& log, FileCopies& copies, const CopyStep& step,
+                int number, const UpdateRequest& request) {
+    const std::string source = SourceOf(step, request);
+    const std::string copy = Number(number);
+    Attempt attempt;
+    const std::optional<std::string> target = TargetOf(step, log, request);
+    if (!target) {
+        log.Line({"copy ", copy, " ", QuotedPath(source), ": no folder to copy to"});
+        attempt.target = step.target;
+        attempt.error = kDesktopFolderUnknown;
+        return attempt;
+    }
+    attempt.target = *target;
+    CopyByWhoMay(ui, log, copies, request, step, number, source, attempt);
+    if (!attempt.error)
+        log.Line({"copy ", copy, " ", QuotedPath(source), " to ", QuotedPath(*target), attempt.by,
+                  attempt.upToDate ? ": already up to date" : ": ok"});
+    else
+        log.Line({"copy ", copy, " ", QuotedPath(source), " to ", QuotedPath(*target), attempt.by,
+                  ": ", ErrorCode(attempt.error),
+                  attempt.inTheWay.empty() ? LogText("") : LogText("in the way "),
+                  attempt.inTheWay.empty() ? LogText("") : QuotedPath(attempt.inTheWay),
+                  attempt.inTheWay.empty() ? LogText("") : LogText(" ")},
+                 platform::SystemErrorText(attempt.error));
+    return attempt;
+}
+
+// The programs that hold the target, in the log and for the box.
+std::vector<platform::FileHolder> HoldersLogged(UpdateInteraction& ui, RunLog& log, int number,
+                                                const std::string& target) {
+    std::vector<platform::FileHolder> holders;
+    OnWorkThread(ui, [&] {
+        holders = HoldersOf(target);
+        return DWORD(0);
+    });
+    for (const platform::FileHolder& holder : holders)
+        log.Line({"copy ", Number(number), ": held by ",
+                  platform::InSystemCodePage(holder.name), " (process ",
+                  Number(holder.processId), ")"});
+    return holders;
+}
+
+const char* AnswerText(CopyAnswer answer) {
+    switch (answer) {
+        case CopyAnswer::Retry:
+            return ": retry";
+        case CopyAnswer::AtRestart:
+            return ": at the next start of Windows";
+        case CopyAnswer::Skip:
+            break;
+    }
+    return ": skip";
+}
+
+}  // namespace
+
+DWORD OnWorkThread(UpdateInteraction& ui, platform::FunctionRef<DWORD()> job) {
+    DWORD error = 0;
+    platform::RunOnWorkThread([&] { error = job(); }, [&] { ui.LookAtQueue(); });
+    return error;
+}
+
+// Asked at the press of Install, before the search: the user has just asked for the update, and
+// no prompt breaks into it later, when the user may have turned away.
+void StartElevatedInstance(UpdateInteraction& ui, RunLog& log, MachineWideSteps& machine) {
+    log.Line({"not elevated: asking for an elevated instance for c:\\mark.ico and the record"});
+    HWND owner = ui.MainWindow();
+    const DWORD error = OnWorkThread(ui, [&] { return machine.Start(owner); });
+    if (!error) return log.Line({"elevated instance started"});
+    if (error == ERROR_CANCELLED)
+        return log.Line({"elevated instance not started: administrator approval not given"});
+    log.Line({"elevated instance not started: ", ErrorCode(error)},
+             platform::SystemErrorText(error));
+}
+
+StepEnd RunCopyStep(UpdateInteraction& ui, RunLog& log, FileCopies& copies, const CopyStep& step,
+                    int number, const UpdateRequest& request) {
+    ui.SetStatusText(step.statusText);
+    if (ui.Ending()) return StepEnd::Stopped;
+    const std::string source = SourceOf(step, request);
+    for (;;) {
+        const Attempt attempt = TryCopy(ui, log, copies, step, number, request);
+        if (!attempt.error) return StepEnd::Copied;
+        if (ui.Ending()) return StepEnd::Stopped;
+        CopyFailure failure{source, attempt.inTheWay.empty() ? attempt.target : attempt.inTheWay,
+                            attempt.error, {}, false};
+        if (IsHeld(attempt.error) && attempt.by != kByElevatedInstance) {
+            failure.holders = HoldersLogged(ui, log, number, attempt.target);
+            failure.restartOffered = copies.RestartOffered(attempt.target);
+        }
+        const CopyAnswer answer = ui.CopyFailed(failure);
+        log.Line({"copy ", Number(number), AnswerText(answer)});
+        if (answer == CopyAnswer::Skip) return StepEnd::PassedOver;
+        if (ui.Ending()) return StepEnd::Stopped;
+        if (answer == CopyAnswer::AtRestart && failure.restartOffered) {
+            const DWORD error = OnWorkThread(ui, [&] {
+                return copies.PlaceAtRestart(number, source, attempt.target, InTheSet(step));
+            });
+            if (!error) return StepEnd::Copied;
+            log.Line({"copy ", Number(number), ": not written for the restart: ", ErrorCode(error)},
+                     platform::SystemErrorText(error));
+            return StepEnd::PassedOver;
+        }
+        if (attempt.by == kByElevatedInstance && !request.machineWide->Running())
+            StartElevatedInstance(ui, log, *request.machineWide);
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/RunLog.h"
+#include "platform/FileHolders.h"
+
+// The copies of one update. The installation's six files go together: each is written beside
+// its target while its step runs, and they take their names together once the last is written,
+// all now or all at the next start of Windows. The icon and the launcher are replaced each on
+// its own, now or at the restart.
+class FileCopies {
+public:
+    // mayScheduleRestart: this process may have the system rename files at the next start.
+    FileCopies(RunLog& log, bool mayScheduleRestart)
+        : log_(log), mayScheduleRestart_(mayScheduleRestart) {}
+    // The files beside of a run that stopped before the set took its names are removed.
+    ~FileCopies();
+    FileCopies(const FileCopies&) = delete;
+    FileCopies& operator=(const FileCopies&) = delete;
+
+    // Copy number of source to target: nothing when the target already holds these bytes (then
+    // upToDate); a member of the set is written beside its target, another file replaced now.
+    // 0 or the error: a held target fails with a sharing violation before anything is written;
+    // inTheWay then names a file beside that could not be cleared, when that is the reason.
+    DWORD Place(int number, const std::string& source, const std::string& target, bool inSet,
+                bool& upToDate, std::string& inTheWay);
+    // The same for a held target whose replacement waits for the next start of Windows: a
+    // member sends the whole set there, another file is scheduled on its own.
+    DWORD PlaceAtRestart(int number, const std::string& source, const std::string& target,
+                         bool inSet);
+    // True where a held target may wait for the next start of Windows.
+    bool RestartOffered(const std::string& target) const;
+    // Once the set's last member is written: they take their names. Gives how many of them
+    // kept their old bytes where the others changed.
+    int FinishSet();
+    // True once a file waits for the next start of Windows.
+    bool RestartPending() const { return restartPending_; }
+
+private:
+    struct Member {
+        int number;
+        std::wstring target;
+        std::wstring beside;
+    };
+    int ScheduleFrom(size_t first);
+    void LogSetState(size_t renamed);
+
+    RunLog& log_;
+    bool mayScheduleRestart_;
+    std::vector<Member> set_;
+    bool setAtRestart_ = false;
+    bool restartPending_ = false;
+};
+
+// The programs that hold the target, for the box and the log.
+std::vector<platform::FileHolder> HoldersOf(const std::string& target);

@@ -1,0 +1,8 @@
+#pragma once
+#include <string>
+
+// The current user's desktop folder as the registry records it, or an empty text.
+std::string ReadDesktopFolder();
+
+// Records the installation folder in the registry.
+void SaveInstallPath(const std::string& folder);

@@ -66,7 +66,8 @@ void CopyByWhoMay(UpdateInteraction& ui, RunLog& log, FileCopies& copies,
     MachineWideSteps* machine = request.machineWide;
     const auto elevatedCopy = [&] {
         attempt.by = kByElevatedInstance;
-        attempt.error = OnWorkThread(ui, [&] { return machine->Copy(number - 1, InstallPath, source); });
+        attempt.error =
+            OnWorkThread(ui, [&] { return machine->Copy(number - 1, InstallPath, source); });
     };
     if (machine && step.folder == TargetFolder::Fixed) return elevatedCopy();
     attempt.by = machine ? kByUsersInstance : "";
@@ -118,9 +119,8 @@ std::vector<platform::FileHolder> HoldersLogged(UpdateInteraction& ui, RunLog& l
         return DWORD(0);
     });
     for (const platform::FileHolder& holder : holders)
-        log.Line({"copy ", Number(number), ": held by ",
-                  platform::InSystemCodePage(holder.name), " (process ",
-                  Number(holder.processId), ")"});
+        log.Line({"copy ", Number(number), ": held by ", platform::InSystemCodePage(holder.name),
+                  " (process ", Number(holder.processId), ")"});
     return holders;
 }
 
@@ -166,8 +166,11 @@ StepEnd RunCopyStep(UpdateInteraction& ui, RunLog& log, FileCopies& copies, cons
         const Attempt attempt = TryCopy(ui, log, copies, step, number, request);
         if (!attempt.error) return StepEnd::Copied;
         if (ui.Ending()) return StepEnd::Stopped;
-        CopyFailure failure{source, attempt.inTheWay.empty() ? attempt.target : attempt.inTheWay,
-                            attempt.error, {}, false};
+        CopyFailure failure{source,
+                            attempt.inTheWay.empty() ? attempt.target : attempt.inTheWay,
+                            attempt.error,
+                            {},
+                            false};
         if (IsHeld(attempt.error) && attempt.by != kByElevatedInstance) {
             failure.holders = HoldersLogged(ui, log, number, attempt.target);
             failure.restartOffered = copies.RestartOffered(attempt.target);

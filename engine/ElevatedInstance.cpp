@@ -49,7 +49,8 @@ std::optional<Reply> Serve(const Request& request) {
         // Replaced whole, as the user's own copies are.
         platform::NewBytes bytes;
         bytes.content = &request.content;
-        return Reply{platform::ReplaceFileWhole(bytes, platform::LongPathOf(TargetOf(request))), {}};
+        return Reply{platform::ReplaceFileWhole(bytes, platform::LongPathOf(TargetOf(request))),
+                     {}};
     }
     if (!ElevatedInstanceMayRecord(request.folder)) return std::nullopt;
     try {

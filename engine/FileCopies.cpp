@@ -116,8 +116,8 @@ int FileCopies::ScheduleFrom(size_t first) {
         const DWORD error = platform::TakeTargetsNameAtRestart(member.beside, member.target);
         if (!error) {
             restartPending_ = true;
-            log_.Line({"copy ", Number(member.number),
-                       ": takes its name at the next start of Windows"});
+            log_.Line(
+                {"copy ", Number(member.number), ": takes its name at the next start of Windows"});
             continue;
         }
         ++refused;
@@ -133,16 +133,17 @@ void FileCopies::LogSetState(size_t renamed) {
     std::string changed, unchanged;
     for (size_t at = 0; at < set_.size(); ++at)
         (at < renamed ? changed : unchanged) += platform::Joined({" ", Shown(set_[at].target)});
-    log_.Line({"the installation's files are part new, part old: new", changed, "; old",
-               unchanged});
+    log_.Line(
+        {"the installation's files are part new, part old: new", changed, "; old", unchanged});
 }
 
 int FileCopies::FinishSet() {
     std::vector<Member> set;
     int kept = 0;
     if (setAtRestart_) {
-        log_.Line({"a target is held: the installation's files take their names at the next "
-                   "start of Windows"});
+        log_.Line(
+            {"a target is held: the installation's files take their names at the next "
+             "start of Windows"});
         kept = ScheduleFrom(0);
     } else {
         size_t renamed = 0;
@@ -150,9 +151,9 @@ int FileCopies::FinishSet() {
             const Member& member = set_[renamed];
             const DWORD error = platform::TakeTargetsName(member.beside, member.target);
             if (!error) continue;
-            log_.Line({"copy ", Number(member.number), ": rename failed: error ", Number(error),
-                       " "},
-                      platform::SystemErrorText(error));
+            log_.Line(
+                {"copy ", Number(member.number), ": rename failed: error ", Number(error), " "},
+                platform::SystemErrorText(error));
             break;
         }
         if (renamed < set_.size()) {

@@ -239,7 +239,8 @@ bool CopyThePlan(UpdateInteraction& ui, RunLog& log, const UpdateRequest& reques
         ++installationCopies;
         if (end == StepEnd::PassedOver) ++installationCopiesFailed;
         if (!EndsTheSet(number)) continue;
-        const int kept = static_cast<int>(OnWorkThread(ui, [&] { return DWORD(copies.FinishSet()); }));
+        const int kept =
+            static_cast<int>(OnWorkThread(ui, [&] { return DWORD(copies.FinishSet()); }));
         result.copiesPassedOver += kept;
         installationCopiesFailed += kept;
     }

@@ -49,4 +49,3 @@ struct UpdateResult {
 // folder entry ends it before anything is changed, and so does the program's ending before
 // any step that has not begun.
 UpdateResult RunUpdate(UpdateInteraction& ui, const UpdateRequest& request = UpdateRequest());
-

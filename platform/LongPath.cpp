@@ -7,8 +7,8 @@
 namespace platform {
 
 std::wstring LongPathOf(const std::string& path) {
-    const int wideLength = MultiByteToWideChar(CP_ACP, 0, path.data(),
-                                               static_cast<int>(path.size()), nullptr, 0);
+    const int wideLength =
+        MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
     if (wideLength <= 0) return std::wstring();
     std::wstring wide(wideLength, L'\0');
     MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), &wide[0],

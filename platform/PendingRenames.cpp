@@ -17,7 +17,8 @@ const wchar_t kPendingRenamesValue[] = L"PendingFileRenameOperations";
 std::vector<std::wstring> PendingNames() {
     std::vector<std::wstring> names;
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_QUERY_VALUE, &key)) return names;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_QUERY_VALUE, &key))
+        return names;
     DWORD type = 0;
     DWORD size = 0;
     std::wstring data;

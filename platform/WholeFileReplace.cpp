@@ -149,7 +149,8 @@ void SetMarks(const std::wstring& path, DWORD add, DWORD remove) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
     const DWORD changed = (attributes | add) & ~remove;
-    if (changed != attributes) SetFileAttributesW(path.c_str(), changed ? changed : FILE_ATTRIBUTE_NORMAL);
+    if (changed != attributes)
+        SetFileAttributesW(path.c_str(), changed ? changed : FILE_ATTRIBUTE_NORMAL);
 }
 
 bool IsReadOnly(const std::wstring& path) {

@@ -70,7 +70,6 @@ std::wstring BoxText(const char* headline, const std::string& path, const std::w
                              platform::FromSystemCodePage(path), L"\n\n", reason});
 }
 
-
 // The programs that hold the file, a line each, and what to do about them.
 std::wstring HoldersText(const std::vector<platform::FileHolder>& holders) {
     if (holders.empty()) return std::wstring();
@@ -105,7 +104,8 @@ CopyAnswer AskAboutFailedCopy(const CopyFailure& failure) {
     for (const Choice& choice : kCopyChoices)
         if (restart || choice.answer != CopyAnswer::AtRestart)
             buttons.push_back({choice.id, choice.caption, restart ? choice.madeAs : 0});
-    const UINT type = restart ? MB_CANCELTRYCONTINUE | MB_DEFBUTTON2 : MB_RETRYCANCEL | MB_DEFBUTTON1;
+    const UINT type =
+        restart ? MB_CANCELTRYCONTINUE | MB_DEFBUTTON2 : MB_RETRYCANCEL | MB_DEFBUTTON1;
     const int pressed = platform::ShowHebrewBox(
         platform::Joined({BoxText(kCopyFailedText, failure.target, CopyReason(failure.error)),
                           HoldersText(failure.holders)}),
@@ -114,7 +114,6 @@ CopyAnswer AskAboutFailedCopy(const CopyFailure& failure) {
         if (choice.id == pressed) return choice.answer;
     return CopyAnswer::Skip;
 }
-
 
 void TellNoProductIn(const std::string& folder) {
     platform::ShowHebrewBox(
@@ -128,7 +127,7 @@ void TellFailedLaunch(const std::string& program, int code) {
 }
 
 void TellNoExclusion(DWORD error) {
-    platform::ShowHebrewBox(platform::Joined({platform::FromWindows1255(kNoExclusion), L"\n\n",
-                                              CopyReason(error)}),
-                            kForm1Caption, MB_OK | MB_ICONERROR, {{IDOK, kOkCaption}});
+    platform::ShowHebrewBox(
+        platform::Joined({platform::FromWindows1255(kNoExclusion), L"\n\n", CopyReason(error)}),
+        kForm1Caption, MB_OK | MB_ICONERROR, {{IDOK, kOkCaption}});
 }

@@ -592,7 +592,10 @@ TEST_F(RunUpdateTest, LogTellsEachStepOfATypicalRun) {
 
     ExpectLogMatches(
         LogLines(),
-        {kLogStart, kProgramLine, kProgramFolderLine, kCurrentFolderLine,
+        {kLogStart,
+         kProgramLine,
+         kProgramFolderLine,
+         kCurrentFolderLine,
          "searched c: in \\d+ ms, 2 folders walked",  // c: and c:\\apps; c:\\windows is hidden
          "searched d: in \\d+ ms, 2 folders walked, found \"d:\\\\apps\\\\sys\"",
          "installation found \"d:\\\\apps\\\\sys\"",
@@ -606,7 +609,8 @@ TEST_F(RunUpdateTest, LogTellsEachStepOfATypicalRun) {
          "the installation's files took their names",
          "desktop folder \"e:\\\\desktop\"",
          "copy 8 \"skorel.exe\" to \"e:\\\\desktop\\\\skorel.exe\": ok",
-         "recorded \"d:\\\\apps\\\\sys\"", "completion dialog: ok",
+         "recorded \"d:\\\\apps\\\\sys\"",
+         "completion dialog: ok",
          "launch \"d:\\\\apps\\\\sys\\\\qmx.exe\" with \" -w 30 -k 10\" in "
          "\"d:\\\\apps\\\\sys\": started"});
 }
@@ -633,12 +637,11 @@ TEST_F(RunUpdateTest, LogTellsAFailedCopyAndTheAnswers) {
     const std::string failed =
         "copy 3 \"qq\" to \"f:\\\\sys\\\\qq\": error 32 [^ ].*";  // the system's own text follows
     ExpectLogMatches(
-        rest,
-        {"no drive holds the product: asking for the folder", "folder typed \"f:\\\\sys\"",
-         "copy 1 .*: ok", "copy 2 .*: ok", failed, "copy 3: retry", failed, "copy 3: skip",
-         "copy 4 .*: ok", "copy 5 .*: ok", "copy 6 .*: ok", "copy 7 .*: ok",
-         "the installation's files took their names", "desktop folder .*",
-         "copy 8 .*: ok", "recorded \"f:\\\\sys\"", "completion dialog: cancel"});
+        rest, {"no drive holds the product: asking for the folder", "folder typed \"f:\\\\sys\"",
+               "copy 1 .*: ok", "copy 2 .*: ok", failed, "copy 3: retry", failed, "copy 3: skip",
+               "copy 4 .*: ok", "copy 5 .*: ok", "copy 6 .*: ok", "copy 7 .*: ok",
+               "the installation's files took their names", "desktop folder .*", "copy 8 .*: ok",
+               "recorded \"f:\\\\sys\"", "completion dialog: cancel"});
     held.LetGo();
     EXPECT_EQ(ReadFile("f:\\sys\\qq"), "older");
 }

@@ -206,7 +206,7 @@ TEST_F(CommandLineBoxes, MisspeltUnattendedShowsNoBoxAndEndsWithFour) {
     scene::InstallProduct();
     for (const std::string arguments :
          {"-S /D="s + scene::kInstallation, "/S/D="s + scene::kInstallation,
-          "/D="s + scene::kInstallation + " /S", "-s", "/s /x"}) {
+          "/D="s + scene::kInstallation + " /S", "-s"s, "/s /x"s}) {
         SCOPED_TRACE(arguments);
         const programrun::Result run = Run(arguments);
         EXPECT_EQ(run.exitCode, 4u);

@@ -15,10 +15,6 @@ namespace {
 const char kByUsersInstance[] = " by the user's instance";
 const char kByElevatedInstance[] = " by the elevated instance";
 
-std::string Number(unsigned long value) { return std::to_string(value); }
-
-std::string ErrorCode(DWORD error) { return Joined({"error ", Number(error), " "}); }
-
 bool IsHeld(DWORD error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
            error == ERROR_USER_MAPPED_FILE;
@@ -78,7 +74,7 @@ void CopyByWhoMay(UpdateInteraction& ui, RunLog& log, FileCopies& copies,
     if (!machine || attempt.error != ERROR_ACCESS_DENIED ||
         !ElevatedInstanceMayCopy(number - 1, InstallPath))
         return;
-    log.Line({"copy ", Number(number), attempt.by, ": ", ErrorCode(attempt.error),
+    log.Line({"copy ", Decimal(number), attempt.by, ": ", "error ", Decimal(attempt.error), " ",
               "(access denied): handed over"});
     elevatedCopy();
 }
@@ -86,7 +82,7 @@ void CopyByWhoMay(UpdateInteraction& ui, RunLog& log, FileCopies& copies,
 Attempt TryCopy(UpdateInteraction& ui, RunLog& log, FileCopies& copies, const CopyStep& step,
                 int number, const UpdateRequest& request) {
     const std::string source = SourceOf(step, request);
-    const std::string copy = Number(number);
+    const Decimal copy(number);
     Attempt attempt;
     const std::optional<std::string> target = TargetOf(step, log, request);
     if (!target) {
@@ -97,30 +93,32 @@ Attempt TryCopy(UpdateInteraction& ui, RunLog& log, FileCopies& copies, const Co
     }
     attempt.target = *target;
     CopyByWhoMay(ui, log, copies, request, step, number, source, attempt);
-    if (!attempt.error)
-        log.Line({"copy ", copy, " ", QuotedPath(source), " to ", QuotedPath(*target), attempt.by,
-                  attempt.upToDate ? ": already up to date" : ": ok"});
-    else
-        log.Line({"copy ", copy, " ", QuotedPath(source), " to ", QuotedPath(*target), attempt.by,
-                  ": ", ErrorCode(attempt.error),
-                  attempt.inTheWay.empty() ? LogText("") : LogText("in the way "),
-                  attempt.inTheWay.empty() ? LogText("") : QuotedPath(attempt.inTheWay),
-                  attempt.inTheWay.empty() ? LogText("") : LogText(" ")},
-                 platform::SystemErrorText(attempt.error));
+    const bool failed = attempt.error != 0;
+    const bool inTheWay = !attempt.inTheWay.empty();
+    log.Line({"copy ", copy, " ", QuotedPath(source), " to ", QuotedPath(*target), attempt.by,
+              !failed ? attempt.upToDate ? ": already up to date" : ": ok" : ": error ",
+              failed ? LogText(Decimal(attempt.error)) : LogText(""),
+              inTheWay ? ", in the way "
+              : failed ? " "
+                       : "",
+              inTheWay ? QuotedPath(attempt.inTheWay) : LogText(""), inTheWay ? " " : ""},
+             failed ? platform::SystemErrorText(attempt.error) : std::wstring());
     return attempt;
 }
 
 // The programs that hold the target, in the log and for the box.
-std::vector<platform::FileHolder> HoldersLogged(UpdateInteraction& ui, RunLog& log, int number,
-                                                const std::string& target) {
-    std::vector<platform::FileHolder> holders;
+platform::FileHolders HoldersLogged(UpdateInteraction& ui, RunLog& log, int number,
+                                    const std::string& target) {
+    platform::FileHolders holders;
     OnWorkThread(ui, [&] {
         holders = HoldersOf(target);
         return DWORD(0);
     });
-    for (const platform::FileHolder& holder : holders)
-        log.Line({"copy ", Number(number), ": held by ", platform::InSystemCodePage(holder.name),
-                  " (process ", Number(holder.processId), ")"});
+    for (UINT at = 0; at < holders.count; ++at) {
+        const platform::FileHolder& holder = holders.listed[at];
+        log.Line({"copy ", Decimal(number), ": held by ", platform::InSystemCodePage(holder.name),
+                  " (process ", Decimal(holder.processId), ")"});
+    }
     return holders;
 }
 
@@ -153,7 +151,7 @@ void StartElevatedInstance(UpdateInteraction& ui, RunLog& log, MachineWideSteps&
     if (!error) return log.Line({"elevated instance started"});
     if (error == ERROR_CANCELLED)
         return log.Line({"elevated instance not started: administrator approval not given"});
-    log.Line({"elevated instance not started: ", ErrorCode(error)},
+    log.Line({"elevated instance not started: ", "error ", Decimal(error), " "},
              platform::SystemErrorText(error));
 }
 
@@ -176,7 +174,7 @@ StepEnd RunCopyStep(UpdateInteraction& ui, RunLog& log, FileCopies& copies, cons
             failure.restartOffered = copies.RestartOffered(attempt.target);
         }
         const CopyAnswer answer = ui.CopyFailed(failure);
-        log.Line({"copy ", Number(number), AnswerText(answer)});
+        log.Line({"copy ", Decimal(number), AnswerText(answer)});
         if (answer == CopyAnswer::Skip) return StepEnd::PassedOver;
         if (ui.Ending()) return StepEnd::Stopped;
         if (answer == CopyAnswer::AtRestart && failure.restartOffered) {
@@ -184,7 +182,8 @@ StepEnd RunCopyStep(UpdateInteraction& ui, RunLog& log, FileCopies& copies, cons
                 return copies.PlaceAtRestart(number, source, attempt.target, InTheSet(step));
             });
             if (!error) return StepEnd::Copied;
-            log.Line({"copy ", Number(number), ": not written for the restart: ", ErrorCode(error)},
+            log.Line({"copy ", Decimal(number), ": not written for the restart: ", "error ",
+                      Decimal(error), " "},
                      platform::SystemErrorText(error));
             return StepEnd::PassedOver;
         }

@@ -44,8 +44,6 @@ std::string Shown(const std::wstring& longPath) {
     return platform::InSystemCodePage(std::wstring_view(longPath).substr(skip));
 }
 
-std::string Number(int number) { return std::to_string(number); }
-
 }  // namespace
 
 FileCopies::~FileCopies() {
@@ -66,22 +64,17 @@ DWORD FileCopies::Place(int number, const std::string& source, const std::string
     }
     if (const DWORD refusal = platform::RefusalOf(longTarget)) return refusal;
     std::wstring beside;
-    if (!inSet) {
-        const DWORD error = platform::WriteBeside(from.Bytes(), longTarget, beside);
-        if (error) {
-            if (!beside.empty()) inTheWay = Shown(beside);
-            return error;
-        }
-        const DWORD renamed = platform::TakeTargetsName(beside, longTarget);
-        if (renamed) platform::RemoveBeside(beside);
-        return renamed;
-    }
     if (const DWORD error = platform::WriteBeside(from.Bytes(), longTarget, beside)) {
         if (!beside.empty()) inTheWay = Shown(beside);
         return error;
     }
-    set_.push_back({number, longTarget, beside});
-    return 0;
+    if (inSet) {
+        set_.push_back({number, longTarget, beside});
+        return 0;
+    }
+    const DWORD renamed = platform::TakeTargetsName(beside, longTarget);
+    if (renamed) platform::RemoveBeside(beside);
+    return renamed;
 }
 
 DWORD FileCopies::PlaceAtRestart(int number, const std::string& source, const std::string& target,
@@ -99,7 +92,7 @@ DWORD FileCopies::PlaceAtRestart(int number, const std::string& source, const st
     const DWORD error = platform::TakeTargetsNameAtRestart(beside, longTarget);
     if (error) return platform::RemoveBeside(beside), error;
     restartPending_ = true;
-    log_.Line({"copy ", Number(number), ": takes its name at the next start of Windows"});
+    log_.Line({"copy ", Decimal(number), ": takes its name at the next start of Windows"});
     return 0;
 }
 
@@ -117,12 +110,12 @@ int FileCopies::ScheduleFrom(size_t first) {
         if (!error) {
             restartPending_ = true;
             log_.Line(
-                {"copy ", Number(member.number), ": takes its name at the next start of Windows"});
+                {"copy ", Decimal(member.number), ": takes its name at the next start of Windows"});
             continue;
         }
         ++refused;
-        log_.Line({"copy ", Number(member.number), ": the restart's rename not scheduled: error ",
-                   Number(error), " "},
+        log_.Line({"copy ", Decimal(member.number), ": the restart's rename not scheduled: error ",
+                   Decimal(error), " "},
                   platform::SystemErrorText(error));
         platform::RemoveBeside(member.beside);
     }
@@ -152,7 +145,7 @@ int FileCopies::FinishSet() {
             const DWORD error = platform::TakeTargetsName(member.beside, member.target);
             if (!error) continue;
             log_.Line(
-                {"copy ", Number(member.number), ": rename failed: error ", Number(error), " "},
+                {"copy ", Decimal(member.number), ": rename failed: error ", Decimal(error), " "},
                 platform::SystemErrorText(error));
             break;
         }
@@ -173,6 +166,6 @@ int FileCopies::FinishSet() {
     return kept;
 }
 
-std::vector<platform::FileHolder> HoldersOf(const std::string& target) {
+platform::FileHolders HoldersOf(const std::string& target) {
     return platform::HoldersOf(platform::LongPathOf(target));
 }

@@ -56,4 +56,4 @@ private:
 };
 
 // The programs that hold the target, for the box and the log.
-std::vector<platform::FileHolder> HoldersOf(const std::string& target);
+platform::FileHolders HoldersOf(const std::string& target);

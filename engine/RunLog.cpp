@@ -1,7 +1,5 @@
 #include "engine/RunLog.h"
 
-#include <algorithm>
-
 #include "platform/JoinedText.h"
 #include "platform/SystemError.h"
 #include "platform/SystemText.h"
@@ -42,19 +40,23 @@ enum class Device { None, Nul, Other };
 // write. A device name stands for the device with an extension too, and in any folder.
 Device DeviceNamed(const std::string& path) {
     if (path.rfind("\\\\.\\", 0) == 0) return Device::Other;
-    std::string name = path;
-    while (!name.empty() && name.back() == ':') name.pop_back();
-    const size_t folder = name.find_last_of("\\/:");
-    if (folder != std::string::npos) name.erase(0, folder + 1);
-    name.erase(std::min(name.find('.'), name.size()));
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    CharUpperBuffA(&name[0], static_cast<DWORD>(name.size()));
-    if (name == "NUL") return Device::Nul;
-    if (name == "CON" || name == "PRN" || name == "AUX") return Device::Other;
-    const bool numbered = name.size() == 4 && name[3] >= '1' && name[3] <= '9';
-    if (numbered && (name.compare(0, 3, "COM") == 0 || name.compare(0, 3, "LPT") == 0))
-        return Device::Other;
-    return Device::None;
+    // The name: after the last folder, before its extension, blanks and a colon.
+    const char* name = path.c_str();
+    for (const char* at = name; *at; ++at)
+        if ((*at == '\\' || *at == '/' || *at == ':') && at[1] && at[1] != ':') name = at + 1;
+    char bare[5] = "";
+    size_t length = 0;
+    for (; name[length] && name[length] != '.' && name[length] != ' ' && name[length] != ':';
+         ++length)
+        if (length >= 4) return Device::None;
+    lstrcpynA(bare, name, static_cast<int>(length) + 1);
+    if (!lstrcmpiA(bare, "NUL")) return Device::Nul;
+    for (const char* device : {"CON", "PRN", "AUX"})
+        if (!lstrcmpiA(bare, device)) return Device::Other;
+    const bool numbered = length == 4 && bare[3] >= '1' && bare[3] <= '9';
+    bare[3] = 0;
+    return numbered && (!lstrcmpiA(bare, "COM") || !lstrcmpiA(bare, "LPT")) ? Device::Other
+                                                                            : Device::None;
 }
 
 }  // namespace
@@ -98,6 +100,13 @@ void RunLog::Line(std::initializer_list<LogText> pieces, std::wstring_view syste
     const std::string line = platform::Joined({TimeOfDay(), platform::Utf8(text), "\r\n"});
     DWORD written = 0;
     WriteFile(file_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+Decimal::Decimal(unsigned long value) : first_(sizeof digits_) {
+    do {
+        digits_[--first_] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value);
 }
 
 // Written out by hand: the library's formatted printing brings its whole printf with it.

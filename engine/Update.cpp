@@ -49,8 +49,6 @@ std::string WorkingFolderOf(const std::string& folder) {
 
 bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
 
-std::string Number(unsigned long value) { return std::to_string(value); }
-
 std::string CurrentFolder() {
     char path[MAX_PATH + 1] = "";
     const DWORD length = GetCurrentDirectoryA(sizeof path, path);
@@ -75,8 +73,8 @@ void LogStart(RunLog& log) {
 
 void LogDriveSearched(RunLog& log, const DriveSearched& drive) {
     const std::string found = drive.result ? *drive.result : std::string();
-    log.Line({"searched ", drive.drive, " in ", Number(drive.milliseconds), " ms, ",
-              Number(drive.foldersWalked), " folders walked", drive.result ? ", found " : "",
+    log.Line({"searched ", drive.drive, " in ", Decimal(drive.milliseconds), " ms, ",
+              Decimal(drive.foldersWalked), " folders walked", drive.result ? ", found " : "",
               drive.result ? QuotedPath(found) : LogText("")});
 }
 
@@ -115,7 +113,7 @@ void LaunchProduct(UpdateInteraction& ui, RunLog& log) {
         return log.Line({"launch ", QuotedPath(program), " with ", Quoted(kLaunchParameters),
                          " in ", QuotedPath(folder), ": started"});
     log.Line({"launch ", QuotedPath(program), " with ", Quoted(kLaunchParameters), " in ",
-              QuotedPath(folder), ": failed, code ", Number(code)});
+              QuotedPath(folder), ": failed, code ", Decimal(code)});
     ui.LaunchFailed(program, code);
 }
 
@@ -156,8 +154,8 @@ public:
         const bool finished = platform::WaitForRunningWork(kSessionEndWaitMs);
         log_.Line({"the session is ending: the update stops",
                    finished ? ""
-                            : Joined({", a step still running after ", Number(kSessionEndWaitMs),
-                                      " ms"})});
+                            : Joined({", a step still running after ",
+                                      Decimal(kSessionEndWaitMs).Text(), " ms"})});
         ui_.CloseStatus();
     }
 
@@ -231,7 +229,7 @@ bool CopyThePlan(UpdateInteraction& ui, RunLog& log, const UpdateRequest& reques
     for (const CopyStep& step : kCopyPlan) {
         const StepEnd end = RunCopyStep(ui, log, copies, step, ++number, request);
         if (end == StepEnd::Stopped) {
-            Stopped(ui, log, Joined({"stopped before copy ", Number(number)}));
+            Stopped(ui, log, Joined({"stopped before copy ", Decimal(number).Text()}));
             return false;
         }
         if (end == StepEnd::PassedOver) ++result.copiesPassedOver;
@@ -295,7 +293,7 @@ UpdateResult RunLoggedUpdate(UpdateInteraction& ui, RunLog& log, const UpdateReq
         RecordInstallation(ui, log, request.machineWide);
     ui.CloseStatus();
     if (!request.unattended) return Complete(ui, log, result);
-    log.Line({"done, ", Number(result.copiesPassedOver), " copies passed over",
+    log.Line({"done, ", Decimal(result.copiesPassedOver), " copies passed over",
               result.restartPending ? ", files wait for the next start of Windows" : "",
               "; the product is not started"});
     return result;
@@ -317,7 +315,7 @@ std::optional<UpdateResult> TakeExclusion(UpdateInteraction& ui, platform::Named
     result.error = running.Error();
     RunLog log(RunLogPath);
     log.Line({"whether another update runs cannot be told, so none runs: error ",
-              Number(result.error), " "},
+              Decimal(result.error), " "},
              platform::SystemErrorText(result.error));
     ui.ReportNoExclusion(result.error);
     return result;

@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
 #include "platform/FileHolders.h"
 #include "platform/FunctionRef.h"
@@ -15,7 +14,7 @@ struct CopyFailure {
     std::string source;
     std::string target;
     DWORD error;
-    std::vector<platform::FileHolder> holders;
+    platform::FileHolders holders;
     bool restartOffered = false;
 };
 

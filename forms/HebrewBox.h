@@ -10,7 +10,7 @@ namespace platform {
 // to carry in place of the system's.
 struct BoxButton {
     int id;
-    std::string text;  // Windows-1255
+    const char* text;  // Windows-1255
     // The button of the box's type that is to answer with id instead (0: the button id).
     int madeAs = 0;
 };

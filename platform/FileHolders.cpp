@@ -3,7 +3,6 @@
 #include <restartmanager.h>
 
 #include "platform/DllSearchGuard.h"
-#include "platform/JoinedText.h"
 
 namespace platform {
 namespace {
@@ -14,47 +13,47 @@ using RegisterResources = DWORD(WINAPI*)(DWORD, UINT, LPCWSTR*, UINT, RM_UNIQUE_
                                          LPCWSTR*);
 using GetList = DWORD(WINAPI*)(DWORD, UINT*, UINT*, RM_PROCESS_INFO*, LPDWORD);
 
-// A handful: the product and its report server, and a few more.
-constexpr UINT kMostHolders = 8;
+constexpr UINT kMostHolders = sizeof(FileHolders::listed) / sizeof(FileHolder);
 
 template <typename Function>
 Function FunctionOf(HMODULE module, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
-// The Restart Manager wants the plain full path.
-std::wstring PlainPath(const std::wstring& path) {
-    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) return Joined({L"\\\\", path.substr(8)});
-    if (path.compare(0, 4, L"\\\\?\\") == 0) return path.substr(4);
-    return path;
+// The Restart Manager wants the plain full path: "\\?\C:\..." without its first four.
+const wchar_t* PlainPath(const std::wstring& path) {
+    const bool longForm = path.size() > 4 && path[0] == L'\\' && path[1] == L'\\' &&
+                          path[2] == L'?' && path[5] == L':';
+    return path.c_str() + (longForm ? 4 : 0);
 }
 
-std::vector<FileHolder> Listed(HMODULE module, DWORD session, const std::wstring& path) {
-    std::vector<FileHolder> holders;
+void List(HMODULE module, DWORD session, const std::wstring& path, FileHolders& holders) {
     auto registerResources = FunctionOf<RegisterResources>(module, "RmRegisterResources");
     auto getList = FunctionOf<GetList>(module, "RmGetList");
-    if (!registerResources || !getList) return holders;
-    const std::wstring plain = PlainPath(path);
-    LPCWSTR files[] = {plain.c_str()};
-    if (registerResources(session, 1, files, 0, nullptr, 0, nullptr)) return holders;
-    std::vector<RM_PROCESS_INFO> listed(kMostHolders);
+    if (!registerResources || !getList) return;
+    LPCWSTR files[] = {PlainPath(path)};
+    if (registerResources(session, 1, files, 0, nullptr, 0, nullptr)) return;
+    RM_PROCESS_INFO* listed = static_cast<RM_PROCESS_INFO*>(
+        HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, kMostHolders * sizeof(RM_PROCESS_INFO)));
+    if (!listed) return;
     UINT needed = 0;
     UINT count = kMostHolders;
     DWORD reasons = 0;
-    const DWORD error = getList(session, &needed, &count, listed.data(), &reasons);
-    if (error && error != ERROR_MORE_DATA) return holders;
-    if (error) count = kMostHolders;
-    for (UINT at = 0; at < count && at < kMostHolders; ++at) {
-        listed[at].strAppName[CCH_RM_MAX_APP_NAME] = 0;
-        holders.push_back({listed[at].strAppName, listed[at].Process.dwProcessId});
+    const DWORD error = getList(session, &needed, &count, listed, &reasons);
+    if (error == ERROR_MORE_DATA) count = kMostHolders;
+    for (UINT at = 0; (!error || error == ERROR_MORE_DATA) && at < count && at < kMostHolders;
+         ++at) {
+        FileHolder& holder = holders.listed[holders.count++];
+        lstrcpynW(holder.name, listed[at].strAppName, sizeof holder.name / sizeof(wchar_t));
+        holder.processId = listed[at].Process.dwProcessId;
     }
-    return holders;
+    HeapFree(GetProcessHeap(), 0, listed);
 }
 
 }  // namespace
 
-std::vector<FileHolder> HoldersOf(const std::wstring& path) {
-    std::vector<FileHolder> holders;
+FileHolders HoldersOf(const std::wstring& path) {
+    FileHolders holders;
     HMODULE module = LoadSystemDll("rstrtmgr.dll");
     if (!module) return holders;
     auto startSession = FunctionOf<StartSession>(module, "RmStartSession");
@@ -62,7 +61,7 @@ std::vector<FileHolder> HoldersOf(const std::wstring& path) {
     DWORD session = 0;
     WCHAR key[CCH_RM_SESSION_KEY + 1] = L"";
     if (startSession && endSession && startSession(&session, 0, key) == ERROR_SUCCESS) {
-        holders = Listed(module, session, path);
+        List(module, session, path, holders);
         endSession(session);
     }
     FreeLibrary(module);

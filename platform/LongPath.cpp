@@ -2,35 +2,50 @@
 
 #include <windows.h>
 
-#include "platform/JoinedText.h"
-
 namespace platform {
+namespace {
+
+bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
+    for (size_t at = 0; prefix[at]; ++at)
+        if (at >= text.size() || text[at] != prefix[at]) return false;
+    return true;
+}
+
+}  // namespace
 
 std::wstring LongPathOf(const std::string& path) {
-    const int wideLength =
-        MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-    if (wideLength <= 0) return std::wstring();
-    std::wstring wide(wideLength, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), &wide[0],
-                        wideLength);
+    std::wstring wide(path.size() + 1, L'\0');
+    if (!path.empty() &&
+        !MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], static_cast<int>(wide.size())))
+        return std::wstring();
+    // Room for "\\?\UNC\" before the full path, which GetFullPathNameW writes after it.
+    constexpr size_t kRoom = 8;
     const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
     if (size == 0) return std::wstring();
-    std::wstring full(size, L'\0');
-    const DWORD length = GetFullPathNameW(wide.c_str(), size, &full[0], nullptr);
+    std::wstring full(kRoom + size, L'\0');
+    const DWORD length = GetFullPathNameW(wide.c_str(), size, &full[kRoom], nullptr);
     if (length == 0 || length >= size) return std::wstring();
-    full.resize(length);
-    if (full.compare(0, 4, L"\\\\?\\") == 0 || full.compare(0, 4, L"\\\\.\\") == 0) return full;
-    if (full.compare(0, 2, L"\\\\") == 0) return Joined({L"\\\\?\\UNC\\", full.substr(2)});
-    return Joined({L"\\\\?\\", full});
+    full.resize(kRoom + length);
+    const bool share = full[kRoom] == L'\\' && full[kRoom + 1] == L'\\';
+    // Already long, or a device: as it stands.
+    if (share && (full[kRoom + 2] == L'?' || full[kRoom + 2] == L'.')) return full.substr(kRoom);
+    // A share's two backslashes give way to "\\?\UNC\".
+    const wchar_t* const prefix = share ? L"\\\\?\\UNC\\" : L"\\\\?\\";
+    const size_t first = share ? kRoom - 6 : kRoom - 4;
+    for (size_t at = 0; prefix[at]; ++at) full[first + at] = prefix[at];
+    return full.substr(first);
 }
 
 std::wstring NativePathOf(const std::wstring& longPath) {
-    if (longPath.compare(0, 4, L"\\\\?\\") != 0) return longPath;
-    return Joined({L"\\??\\", longPath.substr(4)});
+    if (!StartsWith(longPath, L"\\\\?\\")) return longPath;
+    std::wstring native = longPath;
+    native[1] = L'?';
+    native[2] = L'?';
+    return native;
 }
 
 bool IsOnNetwork(const std::wstring& longPath) {
-    if (longPath.compare(0, 8, L"\\\\?\\UNC\\") == 0) return true;
+    if (StartsWith(longPath, L"\\\\?\\UNC\\")) return true;
     if (longPath.size() < 7 || longPath[5] != L':') return false;
     const wchar_t root[] = {longPath[4], L':', L'\\', 0};
     return GetDriveTypeW(root) == DRIVE_REMOTE;

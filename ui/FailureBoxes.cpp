@@ -71,13 +71,15 @@ std::wstring BoxText(const char* headline, const std::string& path, const std::w
 }
 
 // The programs that hold the file, a line each, and what to do about them.
-std::wstring HoldersText(const std::vector<platform::FileHolder>& holders) {
-    if (holders.empty()) return std::wstring();
+std::wstring HoldersText(const platform::FileHolders& holders) {
+    if (!holders.count) return std::wstring();
     std::wstring text = platform::Joined({L"\n\n", platform::FromWindows1255(kHeldBy)});
-    for (const platform::FileHolder& holder : holders)
+    for (UINT at = 0; at < holders.count; ++at) {
+        const platform::FileHolder& holder = holders.listed[at];
         text += platform::Joined({L"\n", holder.name,
                                   platform::FromWindows1255(platform::Joined(
                                       {kHeldByProcess, std::to_string(holder.processId), ")"}))});
+    }
     return platform::Joined({text, L"\n", platform::FromWindows1255(kCloseThemAndRetry)});
 }
 
@@ -100,10 +102,12 @@ const Choice kCopyChoices[] = {
 
 CopyAnswer AskAboutFailedCopy(const CopyFailure& failure) {
     const bool restart = failure.restartOffered;
-    std::vector<platform::BoxButton> buttons;
+    platform::BoxButton offered[3];
+    size_t count = 0;
     for (const Choice& choice : kCopyChoices)
         if (restart || choice.answer != CopyAnswer::AtRestart)
-            buttons.push_back({choice.id, choice.caption, restart ? choice.madeAs : 0});
+            offered[count++] = {choice.id, choice.caption, restart ? choice.madeAs : 0};
+    const std::vector<platform::BoxButton> buttons(offered, offered + count);
     const UINT type =
         restart ? MB_CANCELTRYCONTINUE | MB_DEFBUTTON2 : MB_RETRYCANCEL | MB_DEFBUTTON1;
     const int pressed = platform::ShowHebrewBox(

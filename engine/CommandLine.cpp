@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "engine/InstallPath.h"
 #include "platform/SystemText.h"
 
 namespace {
@@ -158,6 +159,8 @@ CommandLine ParseCommandLine(const std::string& line) {
             if (FolderAsksForUnattended(*options.folder)) options.unattendedAsked = true;
             if (IsBlankText(*options.folder))
                 NoteProblem(options, CommandLineProblem::EmptyFolder, line.substr(at));
+            else if (IsDevicePath(*options.folder))
+                NoteProblem(options, CommandLineProblem::DeviceFolder, line.substr(at));
             break;
         }
         const std::string argument = NextArgument(line, at);

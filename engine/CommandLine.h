@@ -10,6 +10,7 @@ enum class CommandLineProblem {
     HelpUnattended,        // /? with /S: a run with no windows shows no box
     FolderNotInCodePage,   // /D= with a character the system's code page has none for
     LogFileNotInCodePage,  // /LOG= likewise
+    DeviceFolder,          // /D= with a device path (\\.\ or \\?\), which names no folder
 };
 
 // The program's options. Started without any, it runs with its windows as ever.

@@ -1,6 +1,6 @@
 #include "engine/CopySteps.h"
 
-#include "engine/HandOver.h"
+#include "engine/ElevatedRules.h"
 #include "engine/InstallPath.h"
 #include "engine/LauncherFolder.h"
 #include "platform/JoinedText.h"
@@ -54,29 +54,27 @@ struct Attempt {
     std::string inTheWay;
 };
 
-// c:\mark.ico goes to the elevated instance, and so does a copy into the installation folder
-// that the user may not make, when that folder holds the product.
+// A copy that the user may not make goes to the elevated instance: c:\mark.ico, or a file of
+// the installation folder when that folder holds the product. The user's own process tries
+// each first, so the elevated instance writes only where the user cannot.
 void CopyByWhoMay(UpdateInteraction& ui, RunLog& log, FileCopies& copies,
                   const UpdateRequest& request, const CopyStep& step, int number,
                   const std::string& source, Attempt& attempt) {
     MachineWideSteps* machine = request.machineWide;
-    const auto elevatedCopy = [&] {
-        attempt.by = kByElevatedInstance;
-        attempt.error =
-            OnWorkThread(ui, [&] { return machine->Copy(number - 1, InstallPath, source); });
-    };
-    if (machine && step.folder == TargetFolder::Fixed) return elevatedCopy();
     attempt.by = machine ? kByUsersInstance : "";
     attempt.error = OnWorkThread(ui, [&] {
         return copies.Place(number, source, attempt.target, InTheSet(step), attempt.upToDate,
                             attempt.inTheWay);
     });
+    const std::string folder = step.folder == TargetFolder::Installation ? InstallPath : "";
     if (!machine || attempt.error != ERROR_ACCESS_DENIED ||
-        !ElevatedInstanceMayCopy(number - 1, InstallPath))
+        !ElevatedInstanceMayCopy(number - 1, folder))
         return;
-    log.Line({"copy ", Decimal(number), attempt.by, ": ", "error ", Decimal(attempt.error), " ",
-              "(access denied): handed over"});
-    elevatedCopy();
+    log.Line({"copy ", Decimal(number), attempt.by, ": error ", Decimal(attempt.error),
+              " (access denied): handed over"});
+    attempt.by = kByElevatedInstance;
+    attempt.error =
+        OnWorkThread(ui, [&] { return machine->Copy(number - 1, InstallPath, source); });
 }
 
 Attempt TryCopy(UpdateInteraction& ui, RunLog& log, FileCopies& copies, const CopyStep& step,

@@ -3,15 +3,15 @@
 #include <windows.h>
 
 #include "engine/CopyPlan.h"
+#include "engine/ElevatedRules.h"
 #include "engine/HandOver.h"
 #include "engine/InstallPath.h"
 #include "engine/Unattended.h"
 #include "engine/InstallationRecord.h"
 #include "platform/JoinedText.h"
-#include "platform/LongPath.h"
 #include "platform/MessagePipe.h"
 #include "platform/Registry.h"
-#include "platform/WholeFileReplace.h"
+#include "platform/Security.h"
 
 namespace {
 
@@ -36,23 +36,43 @@ bool StartsWithOption(const std::string& argument) {
                           kElevatedOption, length) == CSTR_EQUAL;
 }
 
-std::string TargetOf(const Request& request) {
+// The plan's own target of the step: its folder, and its name in that folder.
+void SplitTarget(const Request& request, std::string& folder, std::string& name) {
     const CopyStep& step = kCopyPlan[request.step];
-    if (step.folder == TargetFolder::Fixed) return step.target;
-    return platform::Joined({request.folder, "\\", step.target});
+    folder = request.folder;
+    name = step.target;
+    if (step.folder != TargetFolder::Fixed) return;
+    const size_t slash = name.find_last_of('\\');
+    folder = name.substr(0, slash);
+    name.erase(0, slash + 1);
 }
 
-// The reply to a request the instance may take; nullopt for one it must not.
-std::optional<Reply> Serve(const Request& request) {
-    if (request.kind == RequestKind::Copy) {
-        if (!ElevatedInstanceMayCopy(request.step, request.folder)) return std::nullopt;
-        // Replaced whole, as the user's own copies are.
-        platform::NewBytes bytes;
-        bytes.content = &request.content;
-        return Reply{platform::ReplaceFileWhole(bytes, platform::LongPathOf(TargetOf(request))),
-                     {}};
-    }
+// A copy the user cannot make: into a folder on a local disk whose path, as held, nobody but
+// an administrator can change. nullopt for one it must not make. Bytes for c:\mark.ico that
+// are no icon are a failed copy, told as such.
+std::optional<Reply> ServeCopy(const Request& request, HANDLE user) {
+    if (!ElevatedInstanceMayCopy(request.step, request.folder)) return std::nullopt;
+    std::string folder;
+    std::string name;
+    SplitTarget(request, folder, name);
+    const bool installation = kCopyPlan[request.step].folder == TargetFolder::Installation;
+    if (!installation && !IsIconFile(request.content)) return Reply{ERROR_BAD_FORMAT, {}};
+    platform::HeldPath held;
+    if (!IsLocalDrive(folder, installation) || held.Hold(folder) ||
+        (installation && !HoldsPlainProduct(held)))
+        return std::nullopt;
+    // The user's own process makes every copy the user may make: this one is not needed.
+    if (UserMayChangeEntry(user, held, name) != false) return std::nullopt;
+    return Reply{held.ReplaceEntry(name, request.content, nullptr), {}};
+}
+
+// A folder on a network drive or share is recorded as text: nothing of it is opened.
+std::optional<Reply> ServeRecord(const Request& request) {
     if (!ElevatedInstanceMayRecord(request.folder)) return std::nullopt;
+    if (IsLocalDrive(request.folder, false)) {
+        platform::HeldPath held;
+        if (held.Hold(request.folder) || !HoldsPlainProduct(held)) return std::nullopt;
+    }
     try {
         SaveInstallPath(request.folder);
         return Reply{};
@@ -61,17 +81,17 @@ std::optional<Reply> Serve(const Request& request) {
     }
 }
 
-}  // namespace
-
-bool IsElevatedInstanceCall(const std::string& commandLine) {
-    return StartsWithOption(OptionOf(commandLine));
+std::optional<Reply> Serve(const Request& request, HANDLE user) {
+    switch (request.kind) {
+        case RequestKind::Copy:
+            return ServeCopy(request, user);
+        case RequestKind::Record:
+            return ServeRecord(request);
+    }
+    return std::nullopt;
 }
 
-int RunElevatedInstance(const std::string& commandLine) {
-    const std::string option = OptionOf(commandLine);
-    const auto ticket = ParseTicket(option.substr(sizeof kElevatedOption - 1));
-    platform::MessagePipe pipe;
-    if (!ticket || !pipe.Open(PipeNameOf(*ticket), ticket->processId)) return kExitBadCommandLine;
+int ServeUntilTheEnd(platform::MessagePipe& pipe, HANDLE user) {
     for (;;) {
         std::string message;
         switch (pipe.Receive(message, kMaxRequestSize)) {
@@ -82,8 +102,33 @@ int RunElevatedInstance(const std::string& commandLine) {
             default:
                 return kExitBadCommandLine;
         }
-        const auto request = DecodeRequest(message);
-        const auto reply = request ? Serve(*request) : std::nullopt;
+        const auto request = DecodeRequest(std::move(message));
+        const auto reply = request ? Serve(*request, user) : std::nullopt;
         if (!reply || !pipe.Send(EncodeReply(*reply))) return kExitBadCommandLine;
     }
+}
+
+}  // namespace
+
+bool IsElevatedInstanceCall(const std::string& commandLine) {
+    return StartsWithOption(OptionOf(commandLine));
+}
+
+// The user is the one whose process serves the pipe: held open first, so that its process id
+// names no other process by the time the pipe's server is checked against it.
+int RunElevatedInstance(const std::string& commandLine) {
+    const std::string option = OptionOf(commandLine);
+    const auto ticket = ParseTicket(option.substr(sizeof kElevatedOption - 1));
+    if (!ticket) return kExitBadCommandLine;
+    constexpr DWORD kQueryLimitedInformation = 0x1000;  // from Windows Vista on
+    const HANDLE process = OpenProcess(kQueryLimitedInformation, FALSE, ticket->processId);
+    if (!process) return kExitBadCommandLine;
+    platform::MessagePipe pipe;
+    const HANDLE user = pipe.Open(PipeNameOf(*ticket), ticket->processId)
+                            ? platform::IdentityTokenOf(process)
+                            : nullptr;
+    CloseHandle(process);
+    const int exitCode = user ? ServeUntilTheEnd(pipe, user) : kExitBadCommandLine;
+    if (user) CloseHandle(user);
+    return exitCode;
 }

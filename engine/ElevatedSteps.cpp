@@ -4,8 +4,10 @@
 
 #include "engine/CopyPlan.h"
 #include "engine/InstallationRecord.h"
+#include "engine/ElevatedRules.h"
 #include "platform/JoinedText.h"
 #include "platform/Registry.h"
+#include "platform/Security.h"
 #include "platform/SystemDllsOnDemand.h"
 #include "platform/ProcessFolders.h"
 
@@ -14,21 +16,28 @@ namespace {
 constexpr size_t kMaxReplySize = 4096;
 constexpr DWORD kInstanceEndMs = 5000;
 
-DWORD ReadAll(HANDLE file, std::string& content) {
+// The program's folder for the elevated copy, once that copy is in it: the user (its owner)
+// may read and run what it holds but add nothing, so no DLL can be put beside the program
+// that Windows starts elevated. Administrators and the system may do all.
+const char kProgramCopyFolderSecurity[] = "D:P(A;OICI;GRGX;;;OW)(A;OICI;GA;;;BA)(A;OICI;GA;;;SY)";
+const char kProgramCopyPattern[] = "skorel-update-*";
+
+DWORD ReadAll(HANDLE file, std::string& content, size_t maxSize = kMaxRequestSize) {
     const DWORD size = GetFileSize(file, nullptr);
     if (size == INVALID_FILE_SIZE) return GetLastError();
-    if (size > kMaxRequestSize) return ERROR_FILE_TOO_LARGE;
+    if (size > maxSize) return ERROR_FILE_TOO_LARGE;
     content.resize(size);
     DWORD done = 0;
     if (!ReadFile(file, &content[0], size, &done, nullptr)) return GetLastError();
     return done == size ? 0 : ERROR_HANDLE_EOF;
 }
 
-DWORD ReadWholeFile(const std::string& path, std::string& content) {
+DWORD ReadWholeFile(const std::string& path, std::string& content,
+                    size_t maxSize = kMaxRequestSize) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return GetLastError();
-    const DWORD error = ReadAll(file, content);
+    const DWORD error = ReadAll(file, content, maxSize);
     CloseHandle(file);
     return error;
 }
@@ -67,6 +76,49 @@ DWORD StartElevated(HWND owner, const std::string& program, const std::string& p
     return process ? 0 : ERROR_INVALID_HANDLE;
 }
 
+DWORD LockProgramCopyFolder(const std::string& folder) {
+    const platform::SecurityDescriptor security(kProgramCopyFolderSecurity);
+    if (!security.Get()) return GetLastError();
+    return SetFileSecurityA(folder.c_str(),
+                            DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                            security.Get())
+               ? 0
+               : GetLastError();
+}
+
+// What a run ended by force left in the temporary folder. The folder of a copy that still runs
+// is kept: its program cannot be deleted.
+void RemoveProgramCopiesLeft() {
+    const std::string temp = platform::TempFolder();
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(platform::Joined({temp, kProgramCopyPattern}).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::string folder = platform::Joined({temp, found.cFileName});
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        DeleteFileA(platform::Joined({folder, "\\update.exe"}).c_str());
+        RemoveDirectoryA(folder.c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+// The elevated instance refuses a copy that the user may make: asked for it, it would end.
+bool ElevatedInstanceWouldTake(int step, const std::string& installation) {
+    const CopyStep& planned = kCopyPlan[step];
+    std::string folder = installation;
+    std::string name = planned.target;
+    if (planned.folder == TargetFolder::Fixed) {
+        folder = name.substr(0, name.find_last_of('\\'));
+        name.erase(0, folder.size() + 1);
+    }
+    platform::HeldPath held;
+    if (held.Hold(folder)) return false;
+    const HANDLE own = platform::IdentityTokenOf(GetCurrentProcess());
+    const std::optional<bool> userMay = UserMayChangeEntry(own, held, name);
+    if (own) CloseHandle(own);
+    return userMay == false;
+}
+
 }  // namespace
 
 ElevatedSteps::~ElevatedSteps() { Stop(); }
@@ -85,6 +137,7 @@ DWORD ElevatedSteps::PlaceProgramCopy(const Ticket& ticket) {
     programCopy_ = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (programCopy_ == INVALID_HANDLE_VALUE) return GetLastError();
+    if (const DWORD error = LockProgramCopyFolder(folder)) return error;
     std::string placed;
     if (const DWORD error = ReadAll(programCopy_, placed)) return error;
     return placed == program ? 0 : ERROR_FILE_INVALID;
@@ -93,6 +146,7 @@ DWORD ElevatedSteps::PlaceProgramCopy(const Ticket& ticket) {
 DWORD ElevatedSteps::Start(HWND owner) {
     if (Running()) return 0;
     Stop();
+    RemoveProgramCopiesLeft();
     const Ticket ticket = NewTicket();
     DWORD error = pipe_.Create(PipeNameOf(ticket)) ? PlaceProgramCopy(ticket) : GetLastError();
     if (!error)
@@ -126,10 +180,12 @@ DWORD ElevatedSteps::Ask(const Request& request, Reply& reply) {
 
 DWORD ElevatedSteps::Copy(int step, const std::string& installation, const std::string& source) {
     if (!Running()) return startError_ ? startError_ : ERROR_PIPE_NOT_CONNECTED;
+    if (!ElevatedInstanceWouldTake(step, installation)) return ERROR_ACCESS_DENIED;
     Request request;
     request.step = step;
     if (kCopyPlan[step].folder == TargetFolder::Installation) request.folder = installation;
-    if (const DWORD error = ReadWholeFile(source, request.content)) return error;
+    const size_t room = kMaxRequestSize - kRequestHeaderSize - request.folder.size();
+    if (const DWORD error = ReadWholeFile(source, request.content, room)) return error;
     Reply reply;
     if (const DWORD error = Ask(request, reply)) return error;
     return reply.error;

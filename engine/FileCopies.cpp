@@ -30,9 +30,6 @@ private:
     HANDLE file_;
 };
 
-// A device (\\.\NAME: a pipe, a port) has no folder to hold a file beside it.
-bool IsDevice(const std::wstring& path) { return path.compare(0, 4, L"\\\\.\\") == 0; }
-
 // The name a rename pending from an earlier run takes from: that run's bytes are replaced by
 // this run's, whatever the target holds now.
 bool RenamePendingFor(const std::wstring& target) {
@@ -57,7 +54,6 @@ DWORD FileCopies::Place(int number, const std::string& source, const std::string
     if (longTarget.empty()) return GetLastError();
     const Source from(source);
     if (!from.IsOpen()) return GetLastError();
-    if (IsDevice(longTarget)) return platform::ReplaceFileWhole(from.Bytes(), longTarget);
     if (!RenamePendingFor(longTarget) && platform::HoldsSameBytes(from.Bytes(), longTarget)) {
         upToDate = true;
         return 0;
@@ -84,20 +80,25 @@ DWORD FileCopies::PlaceAtRestart(int number, const std::string& source, const st
     if (!from.IsOpen()) return GetLastError();
     std::wstring beside;
     if (const DWORD error = platform::WriteBeside(from.Bytes(), longTarget, beside)) return error;
+    set_.push_back({number, longTarget, beside});
     if (inSet) {
-        set_.push_back({number, longTarget, beside});
         setAtRestart_ = true;
         return 0;
     }
-    const DWORD error = platform::TakeTargetsNameAtRestart(beside, longTarget);
-    if (error) return platform::RemoveBeside(beside), error;
-    restartPending_ = true;
-    log_.Line({"copy ", Decimal(number), ": takes its name at the next start of Windows"});
-    return 0;
+    // Not one of the set: scheduled now, on its own.
+    const int refused = ScheduleFrom(set_.size() - 1);
+    set_.pop_back();
+    return refused ? ERROR_ACCESS_DENIED : 0;
 }
 
 bool FileCopies::RestartOffered(const std::string& target) const {
     return mayScheduleRestart_ && !platform::IsOnNetwork(platform::LongPathOf(target));
+}
+
+void FileCopies::Logged(int number, const char* what, DWORD error) {
+    log_.Line({"copy ", Decimal(number), what, error ? LogText(Decimal(error)) : LogText(""),
+               error ? " " : ""},
+              error ? platform::SystemErrorText(error) : std::wstring());
 }
 
 // Every member from first on waits for the restart; one the system refuses keeps its old
@@ -107,62 +108,48 @@ int FileCopies::ScheduleFrom(size_t first) {
     for (size_t at = first; at < set_.size(); ++at) {
         const Member& member = set_[at];
         const DWORD error = platform::TakeTargetsNameAtRestart(member.beside, member.target);
+        Logged(member.number,
+               error ? ": not scheduled for the next start of Windows, old: error "
+                     : ": takes its name at the next start of Windows",
+               error);
         if (!error) {
             restartPending_ = true;
-            log_.Line(
-                {"copy ", Decimal(member.number), ": takes its name at the next start of Windows"});
             continue;
         }
         ++refused;
-        log_.Line({"copy ", Decimal(member.number), ": the restart's rename not scheduled: error ",
-                   Decimal(error), " "},
-                  platform::SystemErrorText(error));
         platform::RemoveBeside(member.beside);
     }
     return refused;
 }
 
-void FileCopies::LogSetState(size_t renamed) {
-    std::string changed, unchanged;
-    for (size_t at = 0; at < set_.size(); ++at)
-        (at < renamed ? changed : unchanged) += platform::Joined({" ", Shown(set_[at].target)});
-    log_.Line(
-        {"the installation's files are part new, part old: new", changed, "; old", unchanged});
-}
-
+// A rename failed part way: the rest wait for the restart where they may; else they are
+// removed, and the log names which of the set are new and which old.
 int FileCopies::FinishSet() {
-    std::vector<Member> set;
-    int kept = 0;
-    if (setAtRestart_) {
-        log_.Line(
-            {"a target is held: the installation's files take their names at the next "
-             "start of Windows"});
-        kept = ScheduleFrom(0);
-    } else {
-        size_t renamed = 0;
-        for (; renamed < set_.size(); ++renamed) {
-            const Member& member = set_[renamed];
-            const DWORD error = platform::TakeTargetsName(member.beside, member.target);
-            if (!error) continue;
-            log_.Line(
-                {"copy ", Decimal(member.number), ": rename failed: error ", Decimal(error), " "},
-                platform::SystemErrorText(error));
+    size_t renamed = 0;
+    for (; !setAtRestart_ && renamed < set_.size(); ++renamed) {
+        const Member& member = set_[renamed];
+        const DWORD error = platform::TakeTargetsName(member.beside, member.target);
+        if (error) {
+            Logged(member.number, ": rename failed: error ", error);
             break;
         }
-        if (renamed < set_.size()) {
-            if (RestartOffered(Shown(set_[renamed].target)))
-                kept = ScheduleFrom(renamed);
-            else {
-                for (size_t at = renamed; at < set_.size(); ++at)
-                    platform::RemoveBeside(set_[at].beside);
-                kept = static_cast<int>(set_.size() - renamed);
-                LogSetState(renamed);
-            }
-        } else if (!set_.empty()) {
-            log_.Line({"the installation's files took their names"});
-        }
     }
-    set_.swap(set);
+    int kept = 0;
+    if (renamed < set_.size()) {
+        const std::wstring& held = set_[renamed].target;
+        if (mayScheduleRestart_ && !platform::IsOnNetwork(held)) {
+            kept = ScheduleFrom(renamed);
+        } else {
+            for (size_t at = 0; at < set_.size(); ++at) {
+                Logged(set_[at].number, at < renamed ? ": new" : ": old", 0);
+                if (at >= renamed) platform::RemoveBeside(set_[at].beside);
+            }
+            kept = static_cast<int>(set_.size() - renamed);
+        }
+    } else if (!set_.empty()) {
+        log_.Line({"the installation's files took their names"});
+    }
+    set_.clear();
     return kept;
 }
 

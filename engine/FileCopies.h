@@ -46,7 +46,7 @@ private:
         std::wstring beside;
     };
     int ScheduleFrom(size_t first);
-    void LogSetState(size_t renamed);
+    void Logged(int number, const char* what, DWORD error);
 
     RunLog& log_;
     bool mayScheduleRestart_;

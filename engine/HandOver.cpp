@@ -1,16 +1,10 @@
 #include "engine/HandOver.h"
 
-#include <ntsecapi.h>
-
-#include "engine/CopyPlan.h"
-#include "engine/InstallSearch.h"
-#include "platform/FileSearch.h"
 #include "platform/JoinedText.h"
 
 namespace {
 
 constexpr size_t kRandomBytes = 8;
-constexpr size_t kHeaderSize = 6;  // kind, step, the folder's length in four bytes
 
 const char kHexDigits[] = "0123456789abcdef";
 
@@ -29,19 +23,17 @@ bool IsDigits(const std::string& text, const char* digits) {
     return !text.empty() && text.find_first_not_of(digits) == std::string::npos;
 }
 
-// A path without control characters or quotes, which no folder name holds.
-bool IsPlainPath(const std::string& path) {
-    if (path.empty() || path.size() >= MAX_PATH) return false;
-    for (char c : path)
-        if (static_cast<unsigned char>(c) < ' ' || c == '"') return false;
-    return true;
-}
-
 }  // namespace
 
+// The part after the process id only keeps two tickets of one process apart: no secret could
+// keep another program of the same user out, so none is made, and no function is imported for
+// it (the system's random bytes come from a DLL the loader looks for beside the program).
 Ticket NewTicket() {
+    LARGE_INTEGER counter = {};
+    QueryPerformanceCounter(&counter);
     unsigned char random[kRandomBytes] = {};
-    RtlGenRandom(random, sizeof random);
+    for (size_t byte = 0; byte < kRandomBytes; ++byte)
+        random[byte] = static_cast<unsigned char>(counter.QuadPart >> (8 * byte));
     Ticket ticket;
     ticket.processId = GetCurrentProcessId();
     ticket.text = platform::Joined({std::to_string(ticket.processId), "-"});
@@ -78,15 +70,18 @@ std::string EncodeRequest(const Request& request) {
     return platform::Joined({message, request.folder, request.content});
 }
 
-std::optional<Request> DecodeRequest(const std::string& message) {
-    if (message.size() < kHeaderSize || message.size() > kMaxRequestSize) return std::nullopt;
+// The content is the message's own bytes, moved to the front: a large file is held once.
+std::optional<Request> DecodeRequest(std::string&& message) {
+    if (message.size() < kRequestHeaderSize || message.size() > kMaxRequestSize)
+        return std::nullopt;
     Request request;
     request.kind = static_cast<RequestKind>(message[0]);
     request.step = static_cast<unsigned char>(message[1]);
     const DWORD folderSize = NumberAt(message, 2);
-    if (folderSize > message.size() - kHeaderSize) return std::nullopt;
-    request.folder = message.substr(kHeaderSize, folderSize);
-    request.content = message.substr(kHeaderSize + folderSize);
+    if (folderSize > message.size() - kRequestHeaderSize) return std::nullopt;
+    request.folder = message.substr(kRequestHeaderSize, folderSize);
+    message.erase(0, kRequestHeaderSize + folderSize);
+    request.content = std::move(message);
     switch (request.kind) {
         case RequestKind::Copy:
             return request;
@@ -107,19 +102,3 @@ std::optional<Reply> DecodeReply(const std::string& message) {
     if (message.size() < 4) return std::nullopt;
     return Reply{NumberAt(message, 0), message.substr(4)};
 }
-
-bool ElevatedInstanceMayCopy(int step, const std::string& folder) {
-    if (step < 0 || step >= static_cast<int>(std::size(kCopyPlan))) return false;
-    switch (kCopyPlan[step].folder) {
-        case TargetFolder::Fixed:
-            return folder.empty();
-        case TargetFolder::Installation:
-            return IsPlainPath(folder) &&
-                   platform::FileExists(platform::Joined({folder, "\\", kProductProgram}));
-        case TargetFolder::Desktop:
-            break;
-    }
-    return false;
-}
-
-bool ElevatedInstanceMayRecord(const std::string& folder) { return IsPlainPath(folder); }

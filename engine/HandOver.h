@@ -7,7 +7,8 @@
 // What the user's instance of the program and the elevated instance it starts say to each
 // other. The user's instance serves a pipe and starts the other as
 // `update.exe /MACHINE-STEPS=<ticket>`; the ticket holds the user's instance's process id and a
-// random part, and names the pipe. Each request is one message, each reply another.
+// part that tells its tickets apart, and names the pipe. Each request is one message, each reply
+// another.
 
 constexpr char kElevatedOption[] = "/MACHINE-STEPS=";
 
@@ -16,7 +17,7 @@ struct Ticket {
     std::string text;     // as it stands on the command line
 };
 
-// A ticket of this process with a random part no other program can guess.
+// A ticket of this process, unlike its others.
 Ticket NewTicket();
 // nullopt for anything but a ticket as NewTicket makes it.
 std::optional<Ticket> ParseTicket(const std::string& text);
@@ -34,12 +35,13 @@ struct Request {
     std::string content;  // a copy's bytes
 };
 
-// Larger than any file of the update.
+// A whole message, larger than any file of the update with its folder.
 constexpr size_t kMaxRequestSize = 64 * 1024 * 1024;
+constexpr size_t kRequestHeaderSize = 6;  // kind, step, the folder's length in four bytes
 
 std::string EncodeRequest(const Request& request);
-// nullopt for anything but a request as EncodeRequest makes it.
-std::optional<Request> DecodeRequest(const std::string& message);
+// nullopt for anything but a request as EncodeRequest makes it; the message is used up.
+std::optional<Request> DecodeRequest(std::string&& message);
 
 // 0 or the system's error code; for a record that failed, the registry's text.
 struct Reply {
@@ -49,9 +51,3 @@ struct Reply {
 
 std::string EncodeReply(const Reply& reply);
 std::optional<Reply> DecodeReply(const std::string& message);
-
-// The steps the elevated instance takes: c:\mark.ico, and a file of the installation folder
-// when that folder holds the product. Never the launcher: the desktop is the user's own.
-bool ElevatedInstanceMayCopy(int step, const std::string& folder);
-// The record's folder: a path of one line that fits in MAX_PATH.
-bool ElevatedInstanceMayRecord(const std::string& folder);

@@ -46,6 +46,7 @@ public:
     void AskForFolder() override {}
     void ReportNoFolderGiven() override {}
     void ReportNoProductIn(const std::string&) override {}
+    void ReportDevicePath(const std::string&) override {}
     int ConfirmLaunch() override { return 2; }
     bool Ending() override { return false; }
     HWND MainWindow() override { return nullptr; }

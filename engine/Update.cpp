@@ -205,6 +205,12 @@ std::optional<UpdateResult> TakeInstallation(UpdateInteraction& ui, RunLog& log,
         ui.ReportNoFolderGiven();
         return UpdateResult{UpdateEnd::NoFolderGiven, 0};
     }
+    if (IsDevicePath(InstallPath)) {
+        log.Line({"a device path, not a folder: nothing changed"});
+        ui.CloseStatus();
+        ui.ReportDevicePath(InstallPath);
+        return UpdateResult{UpdateEnd::NoFolderGiven, 0};
+    }
     return std::nullopt;
 }
 
@@ -317,7 +323,7 @@ std::optional<UpdateResult> TakeExclusion(UpdateInteraction& ui, platform::Named
     log.Line({"whether another update runs cannot be told, so none runs: error ",
               Decimal(result.error), " "},
              platform::SystemErrorText(result.error));
-    ui.ReportNoExclusion(result.error);
+    ui.ReportNoExclusion();
     return result;
 }
 

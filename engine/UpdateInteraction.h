@@ -47,8 +47,12 @@ public:
     virtual void ReportRestartPending() {}
     // Tells the user that another update runs: this one changes nothing.
     virtual void ReportAlreadyRunning() {}
-    // Tells the user that whether another update runs cannot be told, so this one does not run.
-    virtual void ReportNoExclusion(DWORD /*error*/) {}
+    // Tells the user that whether another update runs cannot be told, so this one does not run
+    // (the log says why).
+    virtual void ReportNoExclusion() {}
+    // A device path (\\.\ or \\?\) was typed for the folder: the update ended, nothing
+    // changed.
+    virtual void ReportDevicePath(const std::string& folder) = 0;
     // Shows the completion dialog modally: 1 for OK, 2 for Cancel.
     virtual int ConfirmLaunch() = 0;
     // True once the program is ending; the update then stops before its next step.

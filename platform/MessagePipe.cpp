@@ -1,11 +1,15 @@
 #include "platform/MessagePipe.h"
 
 #include "platform/JoinedText.h"
+#include "platform/Security.h"
 
 namespace platform {
 namespace {
 
 constexpr DWORD kBufferSize = 64 * 1024;
+// How long the client waits for the one instance while another process holds it: the server
+// turns such a process away at once.
+constexpr DWORD kBusyWaitMs = 5000;
 // Windows Vista on; ignored where it is not known. The pipe is only ever made from Vista on.
 constexpr DWORD kRejectRemoteClients = 0x00000008;
 
@@ -33,14 +37,21 @@ void MessagePipe::Close() {
     event_ = nullptr;
 }
 
+// The user's own account and the administrators, no one else: not the other users of the PC,
+// nor a process of the user's session that runs with another account.
 bool MessagePipe::Create(const std::string& name) {
     Close();
+    const std::string user = OwnUserSid();
+    SecurityDescriptor security(
+        user.empty() ? "" : Joined({"D:P(A;;GA;;;", user, ")(A;;GA;;;BA)"}).c_str());
+    if (!security.Get()) return false;
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, security.Get(), FALSE};
     event_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     pipe_ = CreateNamedPipeA(
         PipePath(name).c_str(),
         PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE | FILE_FLAG_OVERLAPPED,
         PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | kRejectRemoteClients, 1,
-        kBufferSize, kBufferSize, 0, nullptr);
+        kBufferSize, kBufferSize, 0, &attributes);
     if (!event_ || pipe_ == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         Close();
@@ -77,11 +88,29 @@ bool MessagePipe::AwaitClient(HANDLE process) {
     }
 }
 
+namespace {
+
+// The one instance may be taken for a moment by another process, which the server turns away:
+// the client waits for it rather than give up the update's machine-wide steps.
+HANDLE OpenPipeInstance(const std::string& path) {
+    const DWORD deadline = GetTickCount() + kBusyWaitMs;
+    for (;;) {
+        HANDLE pipe =
+            CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                        SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
+        if (pipe != INVALID_HANDLE_VALUE || GetLastError() != ERROR_PIPE_BUSY) return pipe;
+        const DWORD now = GetTickCount();
+        if (static_cast<LONG>(deadline - now) <= 0) return INVALID_HANDLE_VALUE;
+        WaitNamedPipeA(path.c_str(), deadline - now);
+    }
+}
+
+}  // namespace
+
 bool MessagePipe::Open(const std::string& name, DWORD serverProcessId) {
     Close();
     event_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    pipe_ = CreateFileA(PipePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                        OPEN_EXISTING, SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
+    pipe_ = OpenPipeInstance(PipePath(name));
     DWORD mode = PIPE_READMODE_MESSAGE;
     if (!event_ || pipe_ == INVALID_HANDLE_VALUE ||
         !SetNamedPipeHandleState(pipe_, &mode, nullptr, nullptr) ||
@@ -131,6 +160,12 @@ PipeRead MessagePipe::Receive(std::string& message, size_t maxSize) const {
         if (message.size() + done > maxSize) return PipeRead::TooLong;
         message.append(chunk, done);
         if (whole) return PipeRead::Message;
+        // Room for the whole message at once: a large request is held once, not grown into.
+        DWORD left = 0;
+        if (message.size() == done && PeekNamedPipe(pipe_, nullptr, 0, nullptr, nullptr, &left)) {
+            if (message.size() + left > maxSize) return PipeRead::TooLong;
+            message.reserve(message.size() + left);
+        }
     }
 }
 

@@ -135,16 +135,6 @@ bool ClearName(const std::wstring& name) {
     return IsPendingRenameSource(name) || DeleteFileW(name.c_str());
 }
 
-bool IsDevice(const std::wstring& path) { return path.compare(0, 4, L"\\\\.\\") == 0; }
-
-DWORD WriteToDevice(const NewBytes& bytes, const std::wstring& device) {
-    const OpenFile file(CreateFileW(device.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsOpen()) return GetLastError();
-    Rewind(bytes);
-    return WriteBytes(bytes, file.Handle());
-}
-
 void SetMarks(const std::wstring& path, DWORD add, DWORD remove) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
@@ -159,6 +149,8 @@ bool IsReadOnly(const std::wstring& path) {
 }
 
 }  // namespace
+
+std::string PendingFileOf(const std::string& target) { return Joined({target, ".updating"}); }
 
 HANDLE OpenSource(const std::wstring& source) {
     return CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
@@ -253,16 +245,6 @@ void RemoveBeside(const std::wstring& beside) {
     if (beside.empty() || IsPendingRenameSource(beside)) return;
     SetMarks(beside, 0, FILE_ATTRIBUTE_READONLY);
     DeleteFileW(beside.c_str());
-}
-
-DWORD ReplaceFileWhole(const NewBytes& bytes, const std::wstring& target) {
-    if (IsDevice(target)) return WriteToDevice(bytes, target);
-    if (const DWORD refusal = RefusalOf(target)) return refusal;
-    std::wstring beside;
-    if (const DWORD error = WriteBeside(bytes, target, beside)) return error;
-    const DWORD error = TakeTargetsName(beside, target);
-    if (error) RemoveBeside(beside);
-    return error;
 }
 
 }  // namespace platform

@@ -10,6 +10,11 @@ namespace platform {
 // machine meanwhile, the target holds its old bytes or all of the new ones. Every path here is
 // in the long form (LongPathOf), so that the file beside never fails where the target fits.
 
+// The file beside the target that takes the new bytes before it takes the target's name, for
+// a path in the system's code page. A run ended part way leaves at most this file; the next
+// replacement of that target removes it.
+std::string PendingFileOf(const std::string& target);
+
 // The update's bytes: an open file read from its start, or bytes at hand with the time of
 // writing they are to carry (none: now).
 struct NewBytes {
@@ -45,9 +50,5 @@ DWORD TakeTargetsNameAtRestart(const std::wstring& beside, const std::wstring& t
 // Removes a file beside that is not to take its target's name, unless a rename pending for
 // the next start of Windows names it.
 void RemoveBeside(const std::wstring& beside);
-
-// The whole replacement in one call, for a file not replaced as one of a set: 0 or the error.
-// A device (\\.\NAME) is written as it stands: it has no folder to hold a file beside it.
-DWORD ReplaceFileWhole(const NewBytes& bytes, const std::wstring& target);
 
 }  // namespace platform

@@ -59,9 +59,11 @@ TEXTS = [
     ("kEmptyLogOption", "לא צוין קובץ אחרי /LOG=.", "No file was given after /LOG=."),
     ("kSeeHelp", "האפשרויות: update /?", "The options: update /?"),
     ("kFolderNotInCodePage", "המחיצה אחרי /D= מכילה תו שדף הקוד של המערכת אינו יכול לבטא.", "The folder after /D= holds a character that the system's code page cannot express."),
+    ("kDeviceFolderOption", "התיקייה אחרי /D= היא נתיב של התקן ולא תיקייה.", "The folder after /D= is a device path, not a folder."),
     ("kLogNotInCodePage", "הקובץ אחרי /LOG= מכיל תו שדף הקוד של המערכת אינו יכול לבטא.", "The file after /LOG= holds a character that the system's code page cannot express."),
     ("kAlreadyRunning", "עדכון הגרסה כבר פועל. המתן לסיומו ואז הפעל אותו שוב.", "The version update is already running. Wait for it to end, then start it again."),
     ("kNoProductCaption", "מחיצת ההתקנה שגויה", "Wrong installation folder"),
+    ("kDevicePathText", "זהו נתיב של התקן ולא תיקייה:", "This is a device path, not a folder:"),
     ("kNoProductText", "המחיצה שצוינה אינה מכילה את מערכת סקורל (qmx.exe):", "The folder given does not hold the Skorel system (qmx.exe):"),
     ("kNothingChanged", "לא בוצע כל שינוי.", "Nothing was changed."),
     ("kDesktopUnknown", "תיקיית שולחן העבודה אינה רשומה במאגר הרישום: אין לאן להעתיק את הקובץ.", "The desktop folder is not recorded in the registry: there is nowhere to copy the file."),
@@ -70,7 +72,7 @@ TEXTS = [
     ("kHeldByProcess", " (תהליך ", " (process "),
     ("kCloseThemAndRetry", "סגור אותן ונסה שוב.", "Close them and try again."),
     ("kRestartPendingText", "העדכון יושלם כאשר Windows יופעל מחדש. בצע את הפעולות שבמסך הבא לאחר ההפעלה מחדש.", "The update completes when Windows restarts. Carry out the steps on the next screen after the restart."),
-    ("kNoExclusion", "לא ניתן לבדוק אם עדכון אחר פועל, ולכן העדכון לא הופעל:", "Whether another update is running cannot be checked, so the update did not run:"),
+    ("kNoExclusion", "לא ניתן לבדוק אם עדכון אחר פועל, ולכן העדכון לא הופעל. הסיבה רשומה ביומן.", "Whether another update is running cannot be checked, so the update did not run. The log says why."),
 ]
 
 MEMO_LINES = [

@@ -23,6 +23,7 @@ const ProblemText kProblemTexts[] = {
     {CommandLineProblem::EmptyLogFile, kEmptyLogOption},
     {CommandLineProblem::FolderNotInCodePage, kFolderNotInCodePage},
     {CommandLineProblem::LogFileNotInCodePage, kLogNotInCodePage},
+    {CommandLineProblem::DeviceFolder, kDeviceFolderOption},
 };
 
 const char* TextOf(CommandLineProblem problem) {

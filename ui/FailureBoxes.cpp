@@ -125,13 +125,13 @@ void TellNoProductIn(const std::string& folder) {
         kNoProductCaption, MB_OK | MB_ICONWARNING, {{IDOK, kOkCaption}});
 }
 
+void TellDevicePath(const std::string& folder) {
+    platform::ShowHebrewBox(
+        BoxText(kDevicePathText, folder, platform::FromWindows1255(kNothingChanged)),
+        kNoProductCaption, MB_OK | MB_ICONWARNING, {{IDOK, kOkCaption}});
+}
+
 void TellFailedLaunch(const std::string& program, int code) {
     platform::ShowHebrewBox(BoxText(kLaunchFailedText, program, LaunchReason(code)),
                             kLaunchFailedCaption, MB_OK | MB_ICONERROR, {{IDOK, kOkCaption}});
-}
-
-void TellNoExclusion(DWORD error) {
-    platform::ShowHebrewBox(
-        platform::Joined({platform::FromWindows1255(kNoExclusion), L"\n\n", CopyReason(error)}),
-        kForm1Caption, MB_OK | MB_ICONERROR, {{IDOK, kOkCaption}});
 }

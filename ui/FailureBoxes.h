@@ -12,8 +12,8 @@ CopyAnswer AskAboutFailedCopy(const CopyFailure& failure);
 // A folder given that holds no product: the folder, and that nothing was changed.
 void TellNoProductIn(const std::string& folder);
 
+// A device path typed for the folder: the path, and that nothing was changed.
+void TellDevicePath(const std::string& folder);
+
 // A launch that failed: the program's full path and why.
 void TellFailedLaunch(const std::string& program, int code);
-
-// Whether another update runs cannot be told: the update does not run, and why.
-void TellNoExclusion(DWORD error);

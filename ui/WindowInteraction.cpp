@@ -57,10 +57,17 @@ void WindowInteraction::ReportAlreadyRunning() {
     TellAlreadyRunning();
 }
 
-void WindowInteraction::ReportNoExclusion(DWORD error) {
+// Why is in the log.
+void WindowInteraction::ReportNoExclusion() {
     platform::EndBusy();
     platform::App().DropPendingInput();
-    TellNoExclusion(error);
+    platform::ShowNoticeBox(form1->Handle(), kNoExclusion, platform::App().Title());
+}
+
+void WindowInteraction::ReportDevicePath(const std::string& folder) {
+    platform::EndBusy();
+    platform::App().DropPendingInput();
+    TellDevicePath(folder);
 }
 
 int WindowInteraction::ConfirmLaunch() {

@@ -20,7 +20,8 @@ public:
     void ReportNoProductIn(const std::string& folder) override;
     void ReportRestartPending() override;
     void ReportAlreadyRunning() override;
-    void ReportNoExclusion(DWORD error) override;
+    void ReportNoExclusion() override;
+    void ReportDevicePath(const std::string& folder) override;
     int ConfirmLaunch() override;
     bool Ending() override;
     void WhenSessionEnds(platform::FunctionRef<void()> stop) override;

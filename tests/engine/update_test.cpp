@@ -68,6 +68,7 @@ public:
     void ReportNoProductIn(const std::string& folder) override {
         Record("no product in " + folder);
     }
+    void ReportDevicePath(const std::string& folder) override { Record("device path " + folder); }
     int ConfirmLaunch() override {
         Record("confirm");
         return confirmResult;
@@ -425,6 +426,24 @@ TEST_F(RunUpdateTest, RetryRunsTheSameCopyAgainUntilItSucceeds) {
                                  kCopyingReportServer, kCopyingLauncher}),
                     {"close", "confirm", "owner"}}));
     ExpectCopied(TargetsFor("d:\\sys", kDesktop));
+}
+
+// A device path names no folder of files: a copy there would write the device in place.
+TEST_F(RunUpdateTest, TypedDevicePathIsToldAndChangesNothing) {
+    for (const char* typed : {"\\\\.\\pipe", "\\\\?\\f:\\typed"}) {
+        SCOPED_TRACE(typed);
+        ui.calls.clear();
+        ui.typedFolder = typed;
+        const UpdateResult result = RunUpdate(ui);
+        EXPECT_EQ(result.end, UpdateEnd::NoFolderGiven);
+        EXPECT_NE(std::find(ui.calls.begin(), ui.calls.end(), "device path "s + typed),
+                  ui.calls.end());
+        EXPECT_EQ(std::count_if(ui.calls.begin(), ui.calls.end(),
+                                [](const std::string& call) { return call.find("copy") == 0; }),
+                  0);
+        EXPECT_EQ(ReadFile("c:\\mark.ico"), std::nullopt);
+        EXPECT_EQ(RecordedPath(), std::nullopt);
+    }
 }
 
 TEST_F(RunUpdateTest, TypedFolderThatDoesNotExistIsToldAtEachCopyAndAtTheLaunch) {
@@ -870,7 +889,10 @@ public:
         asked.push_back("copy " + std::to_string(step + 1) + " " + source + " into " +
                         installation);
         if (!running_) return ERROR_CANCELLED;
-        if (step == 4 && !CopyFileA(source.c_str(), "c:\\mark.ico", FALSE)) return GetLastError();
+        // What the user could not replace, a folder in its place, the administrator can.
+        if (step == 4 && (!RemoveDirectoryA("c:\\mark.ico") ||
+                          !CopyFileA(source.c_str(), "c:\\mark.ico", FALSE)))
+            return GetLastError();
         return 0;
     }
     void Record(const std::string& installation) override {
@@ -898,12 +920,10 @@ protected:
     StandInElevated elevated;
 };
 
-TEST_F(SplitUpdateTest, MarkAndRecordGoToTheElevatedInstanceStartedBeforeTheSearch) {
+TEST_F(SplitUpdateTest, RecordGoesToTheElevatedInstanceStartedBeforeTheSearch) {
     InstallProduct("d:\\apps\\sys");
     Run();
-    EXPECT_EQ(elevated.asked,
-              (std::vector<std::string>{"start", "copy 5 mark.ico into d:\\apps\\sys",
-                                        "record d:\\apps\\sys"}));
+    EXPECT_EQ(elevated.asked, (std::vector<std::string>{"start", "record d:\\apps\\sys"}));
     // Asked for before the status window: the prompt comes at the press of Install.
     ASSERT_GE(ui.calls.size(), 2u);
     EXPECT_EQ(ui.calls[0], "owner");
@@ -912,14 +932,29 @@ TEST_F(SplitUpdateTest, MarkAndRecordGoToTheElevatedInstanceStartedBeforeTheSear
     EXPECT_EQ(RecordedPath(), "d:\\apps\\sys\0"s);
     EXPECT_TRUE(Launch("d:\\apps\\sys"));
     EXPECT_TRUE(LogHas("copy 1 \"hh\" to \"d:\\apps\\sys\\hh\" by the user's instance: ok"));
-    EXPECT_TRUE(LogHas("copy 5 \"mark.ico\" to \"c:\\mark.ico\" by the elevated instance: ok"));
+    EXPECT_TRUE(LogHas("copy 5 \"mark.ico\" to \"c:\\mark.ico\" by the user's instance: ok"));
     EXPECT_TRUE(LogHas("recorded \"d:\\apps\\sys\" by the elevated instance"));
 }
 
-// Declined at the press of Install: the update goes on as the user, and c:\mark.ico's box says
-// why. Retry asks again; Skip passes over both machine-wide steps.
+// c:\mark.ico is tried by the user's own process first, like every copy; refused (here a
+// folder in its place: access denied), it goes to the elevated instance.
+TEST_F(SplitUpdateTest, RefusedMarkGoesToTheElevatedInstance) {
+    InstallProduct("d:\\apps\\sys");
+    testfiles::MakeFolders("c:\\mark.ico");
+    Run();
+    EXPECT_EQ(elevated.asked,
+              (std::vector<std::string>{"start", "copy 5 mark.ico into d:\\apps\\sys",
+                                        "record d:\\apps\\sys"}));
+    EXPECT_EQ(ReadFile("c:\\mark.ico"), ContentOf("mark.ico"));
+    EXPECT_TRUE(LogHas("copy 5 by the user's instance: error 5 (access denied): handed over"));
+    EXPECT_TRUE(LogHas("copy 5 \"mark.ico\" to \"c:\\mark.ico\" by the elevated instance: ok"));
+}
+
+// Declined at the press of Install: the update goes on as the user, and a copy that needs the
+// elevated instance says why in its box. Retry asks again; Skip passes over it and the record.
 TEST_F(SplitUpdateTest, DeclinedPromptIsToldAtMarkWhereRetryAsksAgain) {
     InstallProduct("d:\\apps\\sys");
+    testfiles::MakeFolders("c:\\mark.ico");
     elevated.answers = {false, true};
     ui.onCopyFailed = [](const CopyFailure&) { return CopyAnswer::Retry; };
     const UpdateResult result = Run();
@@ -937,6 +972,7 @@ TEST_F(SplitUpdateTest, DeclinedPromptIsToldAtMarkWhereRetryAsksAgain) {
 
 TEST_F(SplitUpdateTest, DeclinedPromptAndSkipPassOverMarkAndTheRecord) {
     InstallProduct("d:\\apps\\sys");
+    testfiles::MakeFolders("c:\\mark.ico");
     elevated.answers = {false};
     const UpdateResult result = Run();
     EXPECT_EQ(
@@ -945,7 +981,7 @@ TEST_F(SplitUpdateTest, DeclinedPromptAndSkipPassOverMarkAndTheRecord) {
     EXPECT_EQ(elevated.asked,
               (std::vector<std::string>{"start", "copy 5 mark.ico into d:\\apps\\sys"}));
     EXPECT_EQ(result.copiesPassedOver, 1);
-    EXPECT_EQ(ReadFile("c:\\mark.ico"), std::nullopt);
+    EXPECT_EQ(ReadFile("c:\\mark.ico"), std::nullopt) << "still the folder";
     EXPECT_EQ(RecordedPath(), std::nullopt);
     EXPECT_EQ(ReadFile("d:\\apps\\sys\\q"), ContentOf("q"));
     EXPECT_TRUE(Launch("d:\\apps\\sys")) << "the rest of the update as ever";
@@ -957,9 +993,8 @@ TEST_F(SplitUpdateTest, RefusedInstallationCopyGoesToTheElevatedInstance) {
     InstallProduct("d:\\apps\\sys");
     testfiles::MakeFolders("d:\\apps\\sys\\q");
     Run();
-    EXPECT_EQ(elevated.asked,
-              (std::vector<std::string>{"start", "copy 5 mark.ico into d:\\apps\\sys",
-                                        "copy 6 q into d:\\apps\\sys", "record d:\\apps\\sys"}));
+    EXPECT_EQ(elevated.asked, (std::vector<std::string>{"start", "copy 6 q into d:\\apps\\sys",
+                                                        "record d:\\apps\\sys"}));
     EXPECT_EQ(std::count_if(ui.calls.begin(), ui.calls.end(),
                             [](const std::string& call) { return call.find("copy failed") == 0; }),
               0);

@@ -1,6 +1,7 @@
-// The elevated instance started by hand, as another program could start it: it does its one
-// job for the user's instance that the ticket names, and nothing else. Whatever else it is
-// given it does nothing, shows nothing and ends with 4.
+// The elevated instance started by hand, as any program of the user could start it, with a
+// ticket and a pipe of that program's own: it does only what an elevated run of the whole
+// program would do, and only where the user at the pipe's other end could not do it. Whatever
+// else it is given it does nothing, shows nothing and ends with 4.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,9 +11,11 @@
 
 #include "engine/HandOver.h"
 #include "platform/MessagePipe.h"
+#include "tests/support/LimitedToken.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/UnixCommand.h"
 
 namespace {
 
@@ -118,28 +121,236 @@ TEST_F(ElevatedInstance, PipeOfAnotherProcessIsNotTaken) {
     ExpectNothingDone();
 }
 
-// Each file replaced whole, as the user's own copies are: what a killed run left beside the
-// target is gone, and the old file gives way to the new one.
-TEST_F(ElevatedInstance, DoesWhatTheUserInstanceAsksThenEndsWithZero) {
-    const std::string hh = std::string(kInstallation) + "\\hh";
-    testfiles::WriteFile(hh, "hh's old bytes");
+const char kLocked[] = "e:\\locked\\sys";
+
+// Six bytes of header, one entry of sixteen, four bytes of image.
+const std::string kIcon = "\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0\4\0\0\0\x16\0\0\0abcd"s;
+
+// Wine keeps no access list of a file or folder of its own: it makes one from the Unix owner,
+// which has full control (with the system), and grants nobody else anything. A folder of
+// another Unix account is one that the user may not change, as only administrators may change
+// Program Files on Windows.
+void SetOwner(const std::string& path, const char* account) {
+    unixcommand::Run(std::string("chown ") + account + " " +
+                     unixcommand::Quoted(unixcommand::UnixPathOf(path)));
+}
+void GiveToAnotherAccount(const std::string& path) { SetOwner(path, "nobody"); }
+void GiveBackToTheUser(const std::string& path) { SetOwner(path, "$(id -u)"); }
+
+// The folders made, the product in the last one: each of another account's, or the user's.
+void MakeInstallation(const std::string& folder, bool anotherAccounts = true) {
+    testfiles::MakeFolders(folder);
+    testfiles::PlaceFile(folder + "\\qmx.exe", "the product");
+    if (!anotherAccounts) return;
+    for (size_t end = folder.find('\\', 3); end != std::string::npos;
+         end = folder.find('\\', end + 1))
+        GiveToAnotherAccount(folder.substr(0, end));
+    GiveToAnotherAccount(folder);
+}
+
+std::string LengthsAndMessages(const std::vector<std::string>& messages) {
+    std::string bytes;
+    for (const std::string& message : messages) {
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes += static_cast<char>(message.size() >> shift);
+        bytes += message;
+    }
+    return bytes;
+}
+
+std::vector<std::string> MessagesIn(const std::string& bytes) {
+    std::vector<std::string> messages;
+    for (size_t at = 0; at + 4 <= bytes.size();) {
+        size_t size = 0;
+        for (int byte = 3; byte >= 0; --byte)
+            size = size << 8 | static_cast<unsigned char>(bytes[at + byte]);
+        messages.push_back(bytes.substr(at + 4, size));
+        at += 4 + size;
+    }
+    return messages;
+}
+
+struct ForgedRun {
+    DWORD exitCode = 0;
+    std::vector<std::string> replies;
+};
+
+// Another program of a standard user (the administrators' group deny-only) plays the user's
+// instance and sends the requests.
+ForgedRun RunForgedUserInstance(const std::vector<std::string>& requests) {
+    const std::string requestsFile = "c:\\forged-requests";
+    const std::string repliesFile = "c:\\forged-replies";
+    testfiles::WriteFile(requestsFile, LengthsAndMessages(requests));
+    DeleteFileA(repliesFile.c_str());
+    const std::string forged = testfiles::BuildFile(FORGED_USER_INSTANCE);
+    const std::string line = "\"" + forged + "\" \"" + testfiles::BuildFile(UPDATE_PROGRAM) +
+                             "\" " + requestsFile + " " + repliesFile;
+    ForgedRun run;
+    PROCESS_INFORMATION started = {};
+    if (!limitedtoken::StartWithAdministratorsDenied(forged, line, "c:\\", started)) return run;
+    CloseHandle(started.hThread);
+    EXPECT_EQ(WaitForSingleObject(started.hProcess, 60000), WAIT_OBJECT_0) << "still running";
+    GetExitCodeProcess(started.hProcess, &run.exitCode);
+    CloseHandle(started.hProcess);
+    EXPECT_NE(run.exitCode, 99u) << "the forged instance could not play its part";
+    run.replies = MessagesIn(testfiles::ReadFile(repliesFile).value_or(""));
+    return run;
+}
+
+std::string CopyRequest(int step, const std::string& folder, const std::string& content) {
+    return EncodeRequest({RequestKind::Copy, step, folder, content});
+}
+
+std::string RecordRequest(const std::string& folder) {
+    return EncodeRequest({RequestKind::Record, 0, folder, ""});
+}
+
+const std::string kDone(4, '\0');
+
+// The drives' roots are another account's, as C:\\ is the system's on Windows.
+class ElevatedInstanceForAUser : public ElevatedInstance {
+protected:
+    void SetUp() override {
+        ElevatedInstance::SetUp();
+        GiveToAnotherAccount("c:\\");
+        GiveToAnotherAccount("e:\\");
+        MakeInstallation(kLocked);
+    }
+    void TearDown() override {
+        GiveBackToTheUser("c:\\");
+        GiveBackToTheUser("e:\\");
+    }
+};
+
+// Where only another account may change the folder, each file is replaced whole, as the user's
+// own copies are: what a killed run left beside the target is gone, and the old file gives
+// way to the new one.
+TEST_F(ElevatedInstanceForAUser, CopiesAndRecordsWhereTheUserCannot) {
+    const std::string hh = std::string(kLocked) + "\\hh";
     testfiles::WriteFile(hh + ".updating", "cut short by a killed run");
-    Server server;
-    ASSERT_TRUE(server.pipe.Create(PipeNameOf(server.ticket)));
-    server.requests = {
-        EncodeRequest({RequestKind::Copy, kMarkStep, "", "the icon's bytes"}),
-        EncodeRequest({RequestKind::Copy, kFirstInstallationStep, kInstallation, "hh's bytes"}),
-        EncodeRequest({RequestKind::Record, 0, kInstallation, ""}),
-    };
-    const programrun::Result run = Run(Option(server.ticket), std::ref(server));
-    EXPECT_TRUE(server.connected);
-    EXPECT_EQ(server.replies, std::vector<std::string>(3, std::string(4, '\0')));
+    const ForgedRun run = RunForgedUserInstance({
+        CopyRequest(kMarkStep, "", kIcon),
+        CopyRequest(kFirstInstallationStep, kLocked, "hh's bytes"),
+        RecordRequest(kLocked),
+    });
+    EXPECT_EQ(run.replies, std::vector<std::string>(3, kDone));
     EXPECT_EQ(run.exitCode, 0u);
-    EXPECT_EQ(ReadFile(kMark), "the icon's bytes");
+    EXPECT_EQ(ReadFile(kMark), kIcon);
     EXPECT_EQ(ReadFile(hh), "hh's bytes");
     EXPECT_FALSE(ReadFile(hh + ".updating"));
     EXPECT_FALSE(ReadFile(std::string(kMark) + ".updating"));
-    EXPECT_EQ(Recorded(), kInstallation);
+    EXPECT_EQ(Recorded(), kLocked);
+}
+
+// Bytes that are no icon are a failed copy; the instance goes on with the next request.
+TEST_F(ElevatedInstanceForAUser, IconThatIsNoIconIsAFailedCopy) {
+    const ForgedRun run = RunForgedUserInstance({
+        CopyRequest(kMarkStep, "", "not an icon at all"),
+        CopyRequest(kMarkStep, "", kIcon.substr(0, kIcon.size() - 1)),  // its image cut short
+        CopyRequest(kFirstInstallationStep, kLocked, "hh's bytes"),
+    });
+    const std::string badFormat = EncodeReply({ERROR_BAD_FORMAT, ""});
+    EXPECT_EQ(run.replies, (std::vector<std::string>{badFormat, badFormat, kDone}));
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_FALSE(ReadFile(kMark));
+    EXPECT_EQ(ReadFile(std::string(kLocked) + "\\hh"), "hh's bytes");
+}
+
+// Whatever the user may change, the user's own process changes: the elevated instance writes
+// nothing there, and a refused request ends it, so there is no second try.
+TEST_F(ElevatedInstanceForAUser, WritesNothingWhereTheUserMayChangeThePath) {
+    struct Case {
+        const char* name;
+        const char* folder;
+        const char* usersOwn;  // the folder on the path that is the user's
+    };
+    const Case kCases[] = {
+        {"the folder is the user's", "e:\\mine\\sys", "e:\\mine\\sys"},
+        {"a folder further up is the user's", "e:\\up\\sys", "e:\\up"},
+        {"the drive's root is the user's", "e:\\rooted\\sys", "e:\\"},
+        {"the target is the user's", "e:\\target\\sys", "e:\\target\\sys\\hh"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        MakeInstallation(c.folder);
+        if (std::string(c.usersOwn).back() == 'h') testfiles::WriteFile(c.usersOwn, "the user's");
+        GiveBackToTheUser(c.usersOwn);
+        const ForgedRun run = RunForgedUserInstance({
+            CopyRequest(kFirstInstallationStep, c.folder, "attacker's bytes"),
+            CopyRequest(kFirstInstallationStep, kLocked, "hh's bytes"),
+        });
+        GiveToAnotherAccount("e:\\");
+        EXPECT_EQ(run.replies, std::vector<std::string>());
+        EXPECT_EQ(run.exitCode, 4u);
+        EXPECT_NE(ReadFile(std::string(c.folder) + "\\hh"), "attacker's bytes");
+        EXPECT_FALSE(ReadFile(std::string(kLocked) + "\\hh"));
+    }
+}
+
+// Folders in any form but the plain one, a product that is no file, links in the path or at
+// the target, and steps no run would ask of it: each ends it before anything is written.
+TEST_F(ElevatedInstanceForAUser, RefusesWhatNoElevatedRunWouldDo) {
+    MakeInstallation("e:\\locked\\hollow");
+    DeleteFileA("e:\\locked\\hollow\\qmx.exe");
+    testfiles::MakeFolders("e:\\locked\\hollow\\qmx.exe");
+    testfiles::MakeFolderLink("e:\\locked\\linked", kLocked);
+    MakeInstallation("e:\\locked\\pointed");
+    testfiles::MakeFolders("e:\\victim");
+    testfiles::WriteFile("e:\\victim\\hh", "the victim's");
+    testfiles::MakeFolderLink("e:\\locked\\pointed\\hh", "e:\\victim\\hh");
+    testfiles::MakeFolders("e:\\locked\\empty");
+    struct Case {
+        const char* name;
+        std::string request;
+    };
+    const Case kCases[] = {
+        {"\\\\?\\ form", CopyRequest(kFirstInstallationStep, "\\\\?\\e:\\locked\\sys", "x")},
+        {"a .. in the path",
+         CopyRequest(kFirstInstallationStep, "e:\\locked\\..\\locked\\sys", "x")},
+        {"a . in the path", CopyRequest(kFirstInstallationStep, "e:\\locked\\.\\sys", "x")},
+        {"a share", CopyRequest(kFirstInstallationStep, "\\\\host\\share\\sys", "x")},
+        {"a device", CopyRequest(kFirstInstallationStep, "\\\\.\\e:\\locked\\sys", "x")},
+        {"a stream", CopyRequest(kFirstInstallationStep, "e:\\locked\\sys:s", "x")},
+        {"forward slashes", CopyRequest(kFirstInstallationStep, "e:/locked/sys", "x")},
+        {"a name ending in a dot", CopyRequest(kFirstInstallationStep, "e:\\locked\\sys.", "x")},
+        {"a product that is a folder",
+         CopyRequest(kFirstInstallationStep, "e:\\locked\\hollow", "x")},
+        {"a link in the path", CopyRequest(kFirstInstallationStep, "e:\\locked\\linked", "x")},
+        {"a link at the target", CopyRequest(kFirstInstallationStep, "e:\\locked\\pointed", "x")},
+        {"the launcher", CopyRequest(kLauncherStep, kLocked, "x")},
+        {"a record with ..", RecordRequest("e:\\locked\\..\\locked\\sys")},
+        {"a record of a device", RecordRequest("\\\\.\\e:\\locked\\sys")},
+        {"a record of a local folder without the product", RecordRequest("e:\\locked\\empty")},
+        {"a record with a control character", RecordRequest("e:\\locked\\s\ty")},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const ForgedRun run = RunForgedUserInstance({c.request, RecordRequest(kLocked)});
+        EXPECT_EQ(run.replies, std::vector<std::string>()) << "no answer, no later request";
+        EXPECT_EQ(run.exitCode, 4u);
+        EXPECT_EQ(ReadFile("e:\\victim\\hh"), "the victim's");
+        EXPECT_FALSE(ReadFile(std::string(kLocked) + "\\hh"));
+        EXPECT_FALSE(ReadFile("e:\\locked\\pointed\\hh.updating"));
+        EXPECT_EQ(Recorded(), "(none)");
+    }
+}
+
+// The old start: a ticket and a pipe of the test's own, as the review served them. What
+// another program may not change the user's own process may not change either; the folders
+// here are the test's own, so nothing is done for it.
+TEST_F(ElevatedInstance, ForgedTicketGetsNothingWhereTheUserMayChangeTheFolder) {
+    Server server;
+    ASSERT_TRUE(server.pipe.Create(PipeNameOf(server.ticket)));
+    server.requests = {
+        CopyRequest(kFirstInstallationStep, kInstallation, "hh's bytes"),
+        CopyRequest(kMarkStep, "", kIcon),
+        RecordRequest(kInstallation),
+    };
+    const programrun::Result run = Run(Option(server.ticket), std::ref(server));
+    EXPECT_TRUE(server.connected);
+    EXPECT_EQ(server.replies, std::vector<std::string>());
+    EXPECT_EQ(run.exitCode, 4u);
+    ExpectNothingDone();
 }
 
 // Each is refused before anything is written, however the rest of the message reads.

@@ -104,6 +104,18 @@ TEST_F(ProgramFile, ImportsOnlyDllsAPlantedCopyCannotReplace) {
             << dll.name << " is looked for in the program's folder before the system folder";
 }
 
+// A function that Windows forwards to a DLL outside the known ones is loaded from wherever
+// the loader finds that DLL first, the program's own folder included: advapi32's
+// SystemFunction036 (RtlGenRandom), 040 and 041 go to cryptbase.dll from Windows 7 on. The
+// import table shows only the forwarding DLL's name.
+TEST_F(ProgramFile, ImportsNoFunctionForwardedOutOfTheKnownDlls) {
+    const char* const forwarded[] = {"SystemFunction036", "SystemFunction040", "SystemFunction041"};
+    for (const programimage::ImportedDll& dll : image_.imports)
+        for (const programimage::ImportedFunction& function : dll.functions)
+            for (const char* name : forwarded)
+                EXPECT_NE(function.name, name) << dll.name << " forwards it out of the known DLLs";
+}
+
 // A delay-loaded import fails only when first called; the allow-set check covers none.
 TEST_F(ProgramFile, LoadsNoDllOnDemand) { EXPECT_FALSE(image_.hasDelayLoadImports); }
 

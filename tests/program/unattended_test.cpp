@@ -207,7 +207,11 @@ TEST_F(UnattendedRun, RefusedRecordEndsWithThreeAndItsTextInTheLog) {
 
 TEST_F(UnattendedRun, BadCommandLineEndsWithFourAndDoesNothing) {
     InstallProduct(kInstallation);
-    for (const char* arguments : {"/S /X", "/X /S", "/S /LOG=", "/S /D=", "/S /D=\"\"", "/S x"}) {
+    // A device path names no folder of files: a copy there would be written in place.
+    const std::string device = std::string("/S /D=\\\\.\\") + kInstallation;
+    const std::string raw = std::string("/S /D=\\\\?\\") + kInstallation;
+    for (const std::string& arguments :
+         {"/S /X"s, "/X /S"s, "/S /LOG="s, "/S /D="s, "/S /D=\"\""s, "/S x"s, device, raw}) {
         SCOPED_TRACE(arguments);
         const programrun::Result run = Run(arguments);
         EXPECT_EQ(run.exitCode, 4u);
@@ -645,7 +649,8 @@ protected:
     // renames it was given.
     static void RestartWindows() {
         char command[] = "wineboot.exe -r";
-        STARTUPINFOA startup = {sizeof startup};
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
         PROCESS_INFORMATION started = {};
         ASSERT_TRUE(CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                    &startup, &started));

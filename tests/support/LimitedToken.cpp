@@ -26,13 +26,10 @@ HANDLE LimitedPrimaryToken() {
     return primary;
 }
 
-}  // namespace
-
-bool Start(const std::string& program, const std::string& commandLine, const std::string& folder,
-           PROCESS_INFORMATION& started) {
-    HANDLE token = LimitedPrimaryToken();
+bool StartWith(HANDLE token, const std::string& program, const std::string& commandLine,
+               const std::string& folder, PROCESS_INFORMATION& started) {
     if (!token) {
-        ADD_FAILURE() << "no limited token: error " << GetLastError();
+        ADD_FAILURE() << "no token to start " << program << ": error " << GetLastError();
         return false;
     }
     std::wstring line = Wide(commandLine);
@@ -45,6 +42,38 @@ bool Start(const std::string& program, const std::string& commandLine, const std
     CloseHandle(token);
     if (!ok) ADD_FAILURE() << "cannot start " << program << " limited: error " << error;
     return ok != FALSE;
+}
+
+}  // namespace
+
+bool Start(const std::string& program, const std::string& commandLine, const std::string& folder,
+           PROCESS_INFORMATION& started) {
+    return StartWith(LimitedPrimaryToken(), program, commandLine, folder, started);
+}
+
+HANDLE AdministratorsDeniedToken(TOKEN_TYPE type) {
+    HANDLE own = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &own)) return nullptr;
+    BYTE administrators[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof administrators;
+    CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size);
+    SID_AND_ATTRIBUTES denied = {administrators, 0};
+    HANDLE restricted = nullptr;
+    if (!CreateRestrictedToken(own, 0, 1, &denied, 0, nullptr, 0, nullptr, &restricted))
+        restricted = nullptr;
+    CloseHandle(own);
+    if (!restricted || type == TokenPrimary) return restricted;
+    HANDLE impersonation = nullptr;
+    if (!DuplicateToken(restricted, SecurityIdentification, &impersonation))
+        impersonation = nullptr;
+    CloseHandle(restricted);
+    return impersonation;
+}
+
+bool StartWithAdministratorsDenied(const std::string& program, const std::string& commandLine,
+                                   const std::string& folder, PROCESS_INFORMATION& started) {
+    return StartWith(AdministratorsDeniedToken(TokenPrimary), program, commandLine, folder,
+                     started);
 }
 
 std::string OwnElevationType() {

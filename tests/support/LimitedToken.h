@@ -13,6 +13,15 @@ namespace limitedtoken {
 bool Start(const std::string& program, const std::string& commandLine, const std::string& folder,
            PROCESS_INFORMATION& started);
 
+// The test's own token with the administrators' group made deny-only, as a standard user's
+// token is: Wine's AccessCheck then denies what only administrators may do. TokenPrimary to
+// start a program with, TokenImpersonation for AccessCheck; the caller closes it.
+HANDLE AdministratorsDeniedToken(TOKEN_TYPE type);
+
+// Starts the command line with that token; false when it did not start (the test has failed).
+bool StartWithAdministratorsDenied(const std::string& program, const std::string& commandLine,
+                                   const std::string& folder, PROCESS_INFORMATION& started);
+
 // "full", "limited" or "default": the elevation type of this process's token.
 std::string OwnElevationType();
 

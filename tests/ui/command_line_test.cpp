@@ -155,6 +155,8 @@ TEST_F(CommandLineBoxes, BadCommandLineIsToldAndEndsWithFour) {
         {"/X", L"/X", L"אפשרות לא מוכרת."},
         {"/D=", L"/D=", L"לא צוינה מחיצה אחרי /D=."},
         {"\"/LOG=\"", L"/LOG=", L"לא צוין קובץ אחרי /LOG=."},
+        {"/D=\\\\.\\e:\\apps\\sys", L"/D=\\\\.\\e:\\apps\\sys",
+         L"התיקייה אחרי /D= היא נתיב של התקן ולא תיקייה."},
     };
     scene::InstallProduct();
     for (const Case& c : cases) {
@@ -204,7 +206,7 @@ TEST_F(CommandLineBoxes, InstallWhileAnotherUpdateRunsIsToldAndChangesNothing) {
 // answer it. A line that is otherwise wrong ends with 4.
 TEST_F(CommandLineBoxes, MisspeltUnattendedShowsNoBoxAndEndsWithFour) {
     scene::InstallProduct();
-    for (const std::string arguments :
+    for (const std::string& arguments :
          {"-S /D="s + scene::kInstallation, "/S/D="s + scene::kInstallation,
           "/D="s + scene::kInstallation + " /S", "-s"s, "/s /x"s}) {
         SCOPED_TRACE(arguments);

@@ -20,7 +20,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/ui/ExpectedTexts.h"
-#include "tests/ui/support/HeldPipe.h"
+#include "tests/ui/support/HeldSource.h"
 #include "tests/ui/support/Keyboard.h"
 #include "tests/ui/support/Screen.h"
 #include "tests/ui/support/UpdateScene.h"
@@ -32,12 +32,13 @@ using namespace std::string_literals;
 
 const wchar_t kApplicationClass[] = L"TApplication";
 const char kEarlierRecord[] = "d:\\old\\place";
-// The copies' installation targets are the pipes \\.\pipe\NAME when this is typed.
-const char kPipeFolder[] = "\\\\.\\pipe";
+// The installation folder typed, which holds none of the update's files yet.
+const char kTypedFolder[] = "d:\\held";
 const char* const kCopiedNames[] = {"hh", "h", "qq", "qmx.pif", "q", "reportd.exe", "skorel.exe"};
 constexpr int kMessageBoxText = 0xFFFF;
-// Larger than a pipe takes without a reader: the copy stands in its writes.
 constexpr size_t kHeldSourceSize = 256 * 1024;
+
+std::string InTypedFolder(const char* name) { return std::string(kTypedFolder) + "\\" + name; }
 
 // The program's log, in the temporary folder that it and the test share.
 std::string RunLogFile() {
@@ -98,18 +99,24 @@ protected:
     }
 };
 
-// The update into the pipes' folder, held in its first copy until the test releases it; the
-// later installation targets take their copies at once, so no copy fails.
+// The update into the typed folder, held in its first copy until the test releases it; the
+// later installation copies are made at once, so no copy fails. Made once the update's files
+// are placed.
 struct HeldFirstCopy {
-    HeldPipe first{"hh"};
-    std::vector<std::unique_ptr<HeldPipe>> later;
-
     HeldFirstCopy() {
-        for (const char* name : {"h", "qq", "qmx.pif", "q", "reportd.exe"}) {
-            later.push_back(std::make_unique<HeldPipe>(name));
-            later.back()->Release();
-        }
+        testfiles::MakeFolders(kTypedFolder);
+        EXPECT_FALSE(first.CopyBegan() || LaterCopyBegan(0)) << "left from before";
     }
+
+    // Once it has begun, its target (or the file beside it) is there.
+    bool LaterCopyBegan(size_t index) const {
+        const std::string target = InTypedFolder(kLater[index]);
+        return FileIsThere(target) || FileIsThere(target + ".updating");
+    }
+
+    static constexpr const char* kLater[] = {"h", "qq", "qmx.pif", "q", "reportd.exe"};
+    HeldSource first{std::string(scene::kUpdateFolder) + "\\hh", InTypedFolder("hh"),
+                     kHeldSourceSize};
 };
 
 // The task bar's Close and Task Manager's End Task.
@@ -157,13 +164,13 @@ class UpdateEnding : public EarlyEndTest, public testing::WithParamInterface<End
 TEST_P(UpdateEnding, StopsBeforeTheNextStep) {
     const EndingCase& c = GetParam();
     RecordEarlierInstallation();
-    std::vector<std::unique_ptr<HeldPipe>> pipes;
+    // The first copy is held; the second tells whether it began. The copies run in order:
+    // once the program has gone, none after the second can have begun.
+    std::optional<HeldFirstCopy> copies;
     if (c.moment == Moment::HeldCopy) {
         scene::PlaceUpdateFiles(kHeldSourceSize);
-        scene::SetDesktopFolder(kPipeFolder);
-        // The first copy is held; the second is there to tell whether it began. The copies
-        // run in order: once the program has gone, none after the second can have begun.
-        for (const char* name : {"hh", "h"}) pipes.push_back(std::make_unique<HeldPipe>(name));
+        scene::SetDesktopFolder();
+        copies.emplace();
     }
     std::unique_ptr<EndlessSearch> endlessSearch;
     if (c.moment == Moment::Search) endlessSearch = std::make_unique<EndlessSearch>();
@@ -181,16 +188,17 @@ TEST_P(UpdateEnding, StopsBeforeTheNextStep) {
         ASSERT_TRUE(InstallUntil(kFolderClass));
         c.end(ApplicationWindow());
     } else {
-        ASSERT_NO_FATAL_FAILURE(EnterFolder(kPipeFolder));
-        ASSERT_TRUE(WaitUntil([&] { return pipes[0]->Opened(); }, 15000)) << "copy 1 never began";
+        ASSERT_NO_FATAL_FAILURE(EnterFolder(kTypedFolder));
+        ASSERT_TRUE(WaitUntil([&] { return copies->first.CopyBegan(); }, 15000))
+            << "copy 1 never began";
         c.end(ApplicationWindow());
         Sleep(300);
-        pipes[0]->Release();
+        copies->first.Release();
     }
 
     EXPECT_TRUE(program_->WaitForExit()) << "the program goes on";
-    if (!pipes.empty()) {
-        EXPECT_FALSE(pipes[1]->Opened()) << "a copy began after the end";
+    if (copies) {
+        EXPECT_FALSE(copies->LaterCopyBegan(0)) << "a copy began after the end";
     }
     ExpectNothingChanged();
     const std::vector<std::string> log = RunLogLines();
@@ -235,13 +243,14 @@ protected:
 
     // The update went on to its end: every copy made in whole, the record written, the
     // completion dialog up.
-    HWND ExpectTheUpdateWentOn(HeldPipe& first, std::vector<std::unique_ptr<HeldPipe>>& later) {
+    HWND ExpectTheUpdateWentOn(const HeldFirstCopy& copies) {
         HWND dialog = ActiveWindowOfClass(kCompletionClass);
         EXPECT_TRUE(dialog) << "the update did not go on";
-        EXPECT_EQ(first.Received(), kHeldSourceSize);
-        for (auto& pipe : later) EXPECT_TRUE(pipe->Opened());
+        EXPECT_EQ(copies.first.BytesIn(), kHeldSourceSize);
+        for (size_t later = 0; later < std::size(HeldFirstCopy::kLater); ++later)
+            EXPECT_TRUE(copies.LaterCopyBegan(later)) << HeldFirstCopy::kLater[later];
         EXPECT_TRUE(testfiles::ReadFile("c:\\mark.ico"));
-        EXPECT_EQ(scene::RecordedInstallPath(), kPipeFolder);
+        EXPECT_EQ(scene::RecordedInstallPath(), kTypedFolder);
         return dialog;
     }
 };
@@ -253,12 +262,11 @@ TEST_P(SessionEnd, StopsTheUpdateOnlyWhenTheSessionEndsAndOnlyAfterTheRunningCop
     ASSERT_NO_FATAL_FAILURE(PrepareRunLog());
     scene::PlaceUpdateFiles(kHeldSourceSize);
     HeldFirstCopy copies;
-    HeldPipe& first = copies.first;
-    std::vector<std::unique_ptr<HeldPipe>>& later = copies.later;
+    HeldSource& first = copies.first;
     StartProgram();
     ASSERT_TRUE(main_);
-    ASSERT_NO_FATAL_FAILURE(EnterFolder(kPipeFolder));
-    ASSERT_TRUE(WaitUntil([&] { return first.Opened(); }, 15000)) << "copy 1 never began";
+    ASSERT_NO_FATAL_FAILURE(EnterFolder(kTypedFolder));
+    ASSERT_TRUE(WaitUntil([&] { return first.CopyBegan(); }, 15000)) << "copy 1 never began";
     const HWND application = ApplicationWindow();
     const HWND status = program_->FindWindowOfClass(kStatusClass);
     ASSERT_TRUE(IsWindowVisible(status));
@@ -283,9 +291,9 @@ TEST_P(SessionEnd, StopsTheUpdateOnlyWhenTheSessionEndsAndOnlyAfterTheRunningCop
             system.join();
             EXPECT_EQ(answer, 0);
             EXPECT_FALSE(statusShownAtTheAnswer) << "the status window was still up";
-            EXPECT_TRUE(WaitUntil([&] { return first.Received() == kHeldSourceSize; }, 5000))
-                << "copy 1 was cut at " << first.Received() << " bytes";
-            EXPECT_FALSE(later[0]->Opened()) << "a copy began after the end";
+            EXPECT_TRUE(WaitUntil([&] { return first.BytesIn() == kHeldSourceSize; }, 5000))
+                << "copy 1 was cut at " << first.BytesIn() << " bytes";
+            EXPECT_FALSE(copies.LaterCopyBegan(0)) << "a copy began after the end";
             EXPECT_FALSE(testfiles::ReadFile("c:\\mark.ico"));
             EXPECT_EQ(scene::RecordedInstallPath(), kEarlierRecord);
             // The process ends a moment after the answer, here as on Windows: meanwhile the
@@ -302,16 +310,16 @@ TEST_P(SessionEnd, StopsTheUpdateOnlyWhenTheSessionEndsAndOnlyAfterTheRunningCop
         }
         case SessionAnswer::RefusedAtOnce: {
             EXPECT_EQ(Send(application, WM_ENDSESSION, FALSE), 0);
-            EXPECT_EQ(first.Received(), 0u) << "answered only once the copy ended";
+            EXPECT_EQ(first.BytesIn(), 0u) << "answered only once the copy ended";
             first.Release();
-            HWND dialog = ExpectTheUpdateWentOn(first, later);
+            HWND dialog = ExpectTheUpdateWentOn(copies);
             ASSERT_TRUE(dialog);
             keyboard::Press(dialog, "Escape");
             break;
         }
         case SessionAnswer::CancelledLater: {
             first.Release();
-            HWND dialog = ExpectTheUpdateWentOn(first, later);
+            HWND dialog = ExpectTheUpdateWentOn(copies);
             ASSERT_TRUE(dialog);
             EXPECT_EQ(Send(application, WM_ENDSESSION, FALSE), 0);
             Sleep(300);
@@ -375,8 +383,8 @@ protected:
         copies_.emplace();
         StartProgram();
         ASSERT_TRUE(main_);
-        ASSERT_NO_FATAL_FAILURE(EnterFolder(kPipeFolder));
-        ASSERT_TRUE(WaitUntil([&] { return copies_->first.Opened(); }, 15000))
+        ASSERT_NO_FATAL_FAILURE(EnterFolder(kTypedFolder));
+        ASSERT_TRUE(WaitUntil([&] { return copies_->first.CopyBegan(); }, 15000))
             << "copy 1 never began";
         keyboard::Press(GetForegroundWindow(), "Return");
         Sleep(300);

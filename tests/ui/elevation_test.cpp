@@ -1,6 +1,6 @@
 // The program started as UAC starts an administrator's programs, with the limited token: the
-// user's instance does the update as ever, and hands c:\mark.ico and the record to a second
-// instance that it starts for them.
+// user's instance does the update as ever, c:\mark.ico included where it may write it, and
+// hands the record to a second instance that it starts for it.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -50,6 +50,10 @@ TEST_F(LimitedToken, TypicalRunHandsTheMachineWideStepsToASecondInstance) {
     testfiles::MakeFolders(TempFolder().substr(0, TempFolder().size() - 1));
     DeleteFileA((TempFolder() + "update.log").c_str());
     ASSERT_EQ(ProgramCopiesLeft(), std::vector<std::string>());
+    // What a run ended by force leaves: gone with the next start of an elevated instance.
+    const std::string killedRun = TempFolder() + "skorel-update-7-0123456789abcdef";
+    testfiles::MakeFolders(killedRun);
+    testfiles::WriteFile(killedRun + "\\update.exe", "the program");
     ASSERT_EQ(testprocesses::Named("update.exe").size(), 0u);
     StartProgram(RunningUpdate::Token::Limited);
     ASSERT_TRUE(main_);
@@ -59,7 +63,8 @@ TEST_F(LimitedToken, TypicalRunHandsTheMachineWideStepsToASecondInstance) {
     ASSERT_TRUE(dialog) << Log();
     // The elevated instance lives for the whole update.
     EXPECT_EQ(testprocesses::Named("update.exe").size(), 2u);
-    EXPECT_EQ(ProgramCopiesLeft().size(), 1u);
+    ASSERT_EQ(ProgramCopiesLeft().size(), 1u);
+    EXPECT_NE(ProgramCopiesLeft()[0], "skorel-update-7-0123456789abcdef");
     keyboard::Press(dialog, "Return");
     EXPECT_TRUE(program_->WaitForHidden(kCompletionClass));
 
@@ -81,7 +86,7 @@ TEST_F(LimitedToken, TypicalRunHandsTheMachineWideStepsToASecondInstance) {
              "elevated instance started",
              "copy 1 \"hh\" to .* by the user's instance: ok",
              "copy 4 \"qmx.pif\" to .* by the user's instance: ok",
-             "copy 5 \"mark.ico\" to \"c:\\\\mark.ico\" by the elevated instance: ok",
+             "copy 5 \"mark.ico\" to \"c:\\\\mark.ico\" by the user's instance: ok",
              "copy 6 \"q\" to .* by the user's instance: ok",
              "copy 8 \"skorel.exe\" to .* by the user's instance: ok",
              "recorded \"e:\\\\apps\\\\sys\" by the elevated instance",

@@ -12,7 +12,7 @@
 #include "tests/support/UnixCommand.h"
 #include "tests/ui/ExpectedTexts.h"
 #include "tests/ui/support/HeldFile.h"
-#include "tests/ui/support/HeldPipe.h"
+#include "tests/ui/support/HeldSource.h"
 #include "tests/ui/support/Keyboard.h"
 #include "tests/ui/support/RunningUpdate.h"
 #include "tests/ui/support/Screen.h"
@@ -286,18 +286,19 @@ TEST_F(Responsiveness, NeverCountedAsNotRespondingThroughALongSearch) {
 
 TEST_F(Responsiveness, NeverCountedAsNotRespondingWhileACopyIsHeld) {
     scene::InstallProduct();
-    scene::SetDesktopFolder("\\\\.\\pipe");
-    scene::PlaceUpdateFiles(256 * 1024);  // more than the pipe takes without a reader
-    HeldPipe pipe("skorel.exe");
+    scene::SetDesktopFolder();
+    scene::PlaceUpdateFiles();
+    HeldSource launcher(std::string(scene::kUpdateFolder) + "\\skorel.exe",
+                        std::string(scene::kDesktop) + "\\skorel.exe", 256 * 1024);
     StartProgram();
     ASSERT_TRUE(main_);
     keyboard::Press(main_, "Return");
-    ASSERT_TRUE(WaitUntil([&] { return pipe.Opened(); }, 15000)) << "the copy never began";
+    ASSERT_TRUE(WaitUntil([&] { return launcher.CopyBegan(); }, 15000)) << "the copy never began";
 
     const DWORD start = GetTickCount();
     ExpectNeverHungUntil(
         *program_, [&] { return GetTickCount() - start > 7000; }, 10000);
-    pipe.Release();
+    launcher.Release();
     HWND dialog = ActiveWindowOfClass(kCompletionClass);
     CancelTheCompletionDialog(dialog);
 }

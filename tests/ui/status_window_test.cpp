@@ -1,15 +1,15 @@
-// The status window names each copy step on screen before the step begins. Each target of
-// the copies is made a named pipe that holds the copy until the test lets it go (the user
-// types \\.\pipe as the installation folder, and the desktop folder is \\.\pipe too), so the
-// update stands still inside every step while the screen is read.
+// The status window names each copy step on screen before the step begins. Each source of the
+// copies holds the copy that reads it until the test lets it go, so the update stands still
+// inside every step while the screen is read.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
 #include "resources/ControlIds.h"
+#include "tests/support/TestFiles.h"
 #include "tests/ui/ExpectedTexts.h"
-#include "tests/ui/support/HeldPipe.h"
+#include "tests/ui/support/HeldSource.h"
 #include "tests/ui/support/Keyboard.h"
 #include "tests/ui/support/Screen.h"
 #include "tests/ui/support/UpdateScene.h"
@@ -19,11 +19,11 @@ namespace {
 
 struct HeldStep {
     int step;
-    const char* target;  // the file name of the step's target
+    const char* name;  // the file name of the step's source and of its target
     const wchar_t* text;
 };
 
-// Step 5 always writes c:\mark.ico and cannot be held.
+// Step 5 writes c:\mark.ico, the one target that every run shares: it is not held.
 const HeldStep kHeldSteps[] = {
     {1, "hh", expected::kCopyingSystemFile1},
     {2, "h", expected::kCopyingSystemFile2},
@@ -34,23 +34,29 @@ const HeldStep kHeldSteps[] = {
     {8, "skorel.exe", expected::kCopyingLauncher},
 };
 
-// Larger than the pipe takes without a reader.
 constexpr size_t kSourceSize = 256 * 1024;
+const char kTypedFolder[] = "d:\\held";
 
 using StatusWindow = WindowTest;
 
 TEST_F(StatusWindow, ShowsEachStepsTextBeforeTheStepBegins) {
     scene::PlaceUpdateFiles(kSourceSize);
-    scene::SetDesktopFolder("\\\\.\\pipe");
-    std::vector<std::unique_ptr<HeldPipe>> pipes;
-    for (const HeldStep& held : kHeldSteps)
-        pipes.push_back(std::make_unique<HeldPipe>(held.target));
+    scene::SetDesktopFolder();
+    testfiles::MakeFolders(kTypedFolder);
+    std::vector<std::unique_ptr<HeldSource>> sources;
+    for (const HeldStep& held : kHeldSteps) {
+        const std::string folder = held.step == 8 ? scene::kDesktop : kTypedFolder;
+        sources.push_back(
+            std::make_unique<HeldSource>(std::string(scene::kUpdateFolder) + "\\" + held.name,
+                                         folder + "\\" + held.name, kSourceSize));
+        ASSERT_FALSE(sources.back()->CopyBegan()) << held.name << " is there already";
+    }
 
     StartProgram();
     ASSERT_TRUE(main_);
     HWND folderEntry = InstallUntil(kFolderClass);
     ASSERT_TRUE(folderEntry);
-    keyboard::Type(folderEntry, "\\\\.\\pipe");
+    keyboard::Type(folderEntry, kTypedFolder);
     keyboard::Press(folderEntry, "Tab Return");
 
     HWND status = program_->FindWindowOfClass(kStatusClass);
@@ -60,7 +66,7 @@ TEST_F(StatusWindow, ShowsEachStepsTextBeforeTheStepBegins) {
     for (size_t i = 0; i < std::size(kHeldSteps); ++i) {
         const HeldStep& held = kHeldSteps[i];
         SCOPED_TRACE("step " + std::to_string(held.step));
-        ASSERT_TRUE(WaitUntil([&] { return pipes[i]->Opened(); }, 15000)) << "never began";
+        ASSERT_TRUE(WaitUntil([&] { return sources[i]->CopyBegan(); }, 15000)) << "never began";
         // The update's thread is now inside the copy and paints nothing until it returns.
         EXPECT_EQ(StoredTextOf(stat), held.text);
         const RECT place = PlaceOf(stat);
@@ -75,7 +81,7 @@ TEST_F(StatusWindow, ShowsEachStepsTextBeforeTheStepBegins) {
         screen::KeepPicture("status-step" + std::to_string(held.step), shown);
         if (held.step == 1) screen::KeepScreenshot("status");
         previous = shown;
-        pipes[i]->Release();
+        sources[i]->Release();
     }
     HWND dialog = ActiveWindowOfClass(kCompletionClass);
     ASSERT_TRUE(dialog);

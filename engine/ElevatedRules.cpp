@@ -1,0 +1,155 @@
+#include "engine/ElevatedRules.h"
+
+#include <cstring>
+#include <iterator>
+#include <memory>
+
+#include "engine/CopyPlan.h"
+#include "engine/InstallSearch.h"
+#include "platform/FileSearch.h"
+#include "platform/JoinedText.h"
+#include "platform/Security.h"
+
+namespace {
+
+constexpr DWORD kChangeAny = WRITE_DAC | WRITE_OWNER;
+constexpr DWORD kChangeEntry = kChangeAny | FILE_WRITE_DATA | FILE_APPEND_DATA | DELETE;
+constexpr DWORD kChangeOwnFolder = kChangeAny | FILE_ADD_FILE | FILE_DELETE_CHILD;
+constexpr DWORD kReplaceFolder = kChangeAny | DELETE;
+constexpr DWORD kReplaceChild = kChangeAny | FILE_DELETE_CHILD;
+
+bool IsPlainName(const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.back() == '.' || name.back() == ' ')
+        return false;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < ' ' || std::strchr("<>:\"/\\|?*", c)) return false;
+    return true;
+}
+
+// Each name after the first backslash at or after from.
+bool HasPlainNames(const std::string& path, size_t from) {
+    while (from < path.size()) {
+        if (path[from] != '\\') return false;
+        size_t end = path.find('\\', from + 1);
+        if (end == std::string::npos) end = path.size();
+        if (!IsPlainName(path.substr(from + 1, end - from - 1))) return false;
+        from = end;
+    }
+    return true;
+}
+
+bool IsDriveLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool IsDriveStep(int step, TargetFolder folder) {
+    return step >= 0 && step < static_cast<int>(std::size(kCopyPlan)) &&
+           kCopyPlan[step].folder == folder;
+}
+
+}  // namespace
+
+bool IsPlainDrivePath(const std::string& path) {
+    return path.size() >= 2 && path.size() < MAX_PATH && IsDriveLetter(path[0]) && path[1] == ':' &&
+           HasPlainNames(path, 2);
+}
+
+bool IsPlainRecordPath(const std::string& path) {
+    if (IsPlainDrivePath(path)) return true;
+    if (path.size() >= MAX_PATH || path.rfind("\\\\", 0) != 0) return false;
+    const size_t share = path.find('\\', 2);
+    return share != std::string::npos && path.find('\\', share + 1) != share + 1 &&
+           IsPlainName(path.substr(2, share - 2)) && HasPlainNames(path, share) &&
+           share + 1 < path.size();
+}
+
+bool IsLocalDrive(const std::string& path, bool fixedOnly) {
+    if (!IsPlainDrivePath(path)) return false;
+    const UINT type = GetDriveTypeA(platform::Joined({path.substr(0, 2), "\\"}).c_str());
+    if (fixedOnly) return type == DRIVE_FIXED;
+    return type == DRIVE_FIXED || type == DRIVE_REMOVABLE || type == DRIVE_CDROM ||
+           type == DRIVE_RAMDISK;
+}
+
+bool IsIconFile(const std::string& bytes) {
+    const auto word = [&](size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) |
+                                     static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    const auto number = [&](size_t at) {
+        return word(at) | static_cast<size_t>(word(at + 2)) << 16;
+    };
+    constexpr size_t kHeader = 6;
+    constexpr size_t kEntry = 16;
+    if (bytes.size() < kHeader || word(0) != 0 || word(2) != 1 || word(4) == 0) return false;
+    const size_t entries = word(4);
+    if (bytes.size() < kHeader + entries * kEntry) return false;
+    for (size_t entry = 0; entry < entries; ++entry) {
+        const size_t at = kHeader + entry * kEntry;
+        const size_t size = number(at + 8);
+        const size_t offset = number(at + 12);
+        if (size == 0 || offset < kHeader + entries * kEntry || offset > bytes.size() ||
+            size > bytes.size() - offset)
+            return false;
+    }
+    return true;
+}
+
+bool HoldsPlainProduct(const platform::HeldPath& folder) {
+    HANDLE product = folder.OpenEntry(kProductProgram, FILE_READ_ATTRIBUTES);
+    if (product == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION information = {};
+    const bool plain = GetFileInformationByHandle(product, &information) &&
+                       !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                       !platform::IsLinkOrMountPoint(product, folder.Prefix() + kProductProgram);
+    CloseHandle(product);
+    return plain;
+}
+
+std::optional<bool> UserMayChange(HANDLE userToken,
+                                  const std::vector<PSECURITY_DESCRIPTOR>& folders,
+                                  PSECURITY_DESCRIPTOR entry) {
+    if (folders.empty()) return std::nullopt;
+    for (size_t at = 0; at < folders.size(); ++at) {
+        const bool own = at + 1 == folders.size();
+        // The root is never replaced; every folder under it could be, by itself or through
+        // the folder that holds it.
+        DWORD rights = own ? kChangeOwnFolder : kReplaceChild;
+        if (at > 0) rights |= kReplaceFolder;
+        const std::optional<DWORD> granted =
+            platform::FileRightsGranted(userToken, folders[at], rights);
+        if (!granted || *granted) return granted ? std::optional<bool>(true) : std::nullopt;
+    }
+    if (!entry) return false;
+    const std::optional<DWORD> granted =
+        platform::FileRightsGranted(userToken, entry, kChangeEntry);
+    if (!granted) return std::nullopt;
+    return *granted != 0;
+}
+
+std::optional<bool> UserMayChangeEntry(HANDLE userToken, const platform::HeldPath& folder,
+                                       const std::string& name) {
+    std::vector<std::unique_ptr<platform::SecurityOfHandle>> held;
+    std::vector<PSECURITY_DESCRIPTOR> folders;
+    for (HANDLE handle : folder.Folders()) {
+        held.push_back(std::make_unique<platform::SecurityOfHandle>(handle));
+        if (!held.back()->Get()) return std::nullopt;
+        folders.push_back(held.back()->Get());
+    }
+    HANDLE entry = folder.OpenEntry(name, READ_CONTROL | FILE_READ_ATTRIBUTES);
+    if (entry == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? UserMayChange(userToken, folders, nullptr)
+                                                      : std::nullopt;
+    const platform::SecurityOfHandle entrySecurity(entry);
+    std::optional<bool> may =
+        entrySecurity.Get() ? UserMayChange(userToken, folders, entrySecurity.Get()) : std::nullopt;
+    if (platform::IsLinkOrMountPoint(entry, folder.Prefix() + name)) may = std::nullopt;
+    CloseHandle(entry);
+    return may;
+}
+
+bool ElevatedInstanceMayCopy(int step, const std::string& folder) {
+    if (IsDriveStep(step, TargetFolder::Fixed)) return folder.empty();
+    return IsDriveStep(step, TargetFolder::Installation) && IsLocalDrive(folder, true) &&
+           platform::FileExists(platform::Joined({folder, "\\", kProductProgram}));
+}
+
+bool ElevatedInstanceMayRecord(const std::string& folder) { return IsPlainRecordPath(folder); }

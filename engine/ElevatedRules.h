@@ -1,0 +1,52 @@
+#pragma once
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/HeldPath.h"
+
+// What the elevated instance will do at all, whoever asks: only what an elevated run of the
+// whole program would do with the same installation. No peer check can tell the user's own
+// instance from another program of the same user, so each rule holds by itself.
+
+// "X:" or "X:\name\...", shorter than MAX_PATH: no "." or ".." name, no stream, no character a
+// name cannot hold, no name ending in a dot or a blank (which Windows drops, so two texts would
+// name one folder), no \\?\, \\.\ or share form.
+bool IsPlainDrivePath(const std::string& path);
+
+// A folder as the record may name it: a plain drive path, or \\host\share\... with names as
+// plain. Neither is opened by this.
+bool IsPlainRecordPath(const std::string& path);
+
+// A drive the elevated session sees as a disk of this PC: not a network drive or share, which
+// it may not see at all and whose probing would authenticate to another host.
+bool IsLocalDrive(const std::string& path, bool fixedOnly);
+
+// The bytes of an icon file: its header (reserved 0, type 1, at least one entry) and each
+// entry's image within the file. A check of sense, not of safety.
+bool IsIconFile(const std::string& bytes);
+
+// True when the held folder holds the product as a plain file.
+bool HoldsPlainProduct(const platform::HeldPath& folder);
+
+// Whether the token's user may change a folder's entry without the elevated instance: write it,
+// add a file to the folder, or delete, rename or replace any folder on the path (or change the
+// access list or owner of any of them). By the descriptors of the path's folders, the root
+// first, and of the entry (null when there is none yet). nullopt when it cannot be told.
+std::optional<bool> UserMayChange(HANDLE userToken,
+                                  const std::vector<PSECURITY_DESCRIPTOR>& folders,
+                                  PSECURITY_DESCRIPTOR entry);
+
+// The same for the entry of that name in the held folder, by what its handles show. A link or
+// mount point at the entry cannot be told.
+std::optional<bool> UserMayChangeEntry(HANDLE userToken, const platform::HeldPath& folder,
+                                       const std::string& name);
+
+// The steps the user's instance may hand over at all: c:\mark.ico, and a file of a plain
+// installation folder on a local disk that holds the product. Never the launcher: the desktop
+// is the user's own.
+bool ElevatedInstanceMayCopy(int step, const std::string& folder);
+// The record's folder, by its text.
+bool ElevatedInstanceMayRecord(const std::string& folder);

@@ -4,8 +4,10 @@
 #include "engine/InstallPath.h"
 #include "engine/LauncherFolder.h"
 #include "platform/JoinedText.h"
+#include "platform/LongPath.h"
 #include "platform/SystemError.h"
 #include "platform/SystemText.h"
+#include "platform/WholeFileReplace.h"
 #include "platform/WorkThread.h"
 
 using platform::Joined;
@@ -50,8 +52,7 @@ struct Attempt {
     std::string target;
     DWORD error = 0;
     const char* by = "";
-    bool upToDate = false;
-    std::string inTheWay;
+    FileCopies::Placed placed;
 };
 
 // A copy that the user may not make goes to the elevated instance: c:\mark.ico, or a file of
@@ -63,8 +64,8 @@ void CopyByWhoMay(UpdateInteraction& ui, RunLog& log, FileCopies& copies,
     MachineWideSteps* machine = request.machineWide;
     attempt.by = machine ? kByUsersInstance : "";
     attempt.error = OnWorkThread(ui, [&] {
-        return copies.Place(number, source, attempt.target, InTheSet(step), attempt.upToDate,
-                            attempt.inTheWay);
+        return copies.Place({number, source, attempt.target, InTheSet(step), false},
+                            attempt.placed);
     });
     const std::string folder = step.folder == TargetFolder::Installation ? InstallPath : "";
     if (!machine || attempt.error != ERROR_ACCESS_DENIED ||
@@ -92,14 +93,13 @@ Attempt TryCopy(UpdateInteraction& ui, RunLog& log, FileCopies& copies, const Co
     attempt.target = *target;
     CopyByWhoMay(ui, log, copies, request, step, number, source, attempt);
     const bool failed = attempt.error != 0;
-    const bool inTheWay = !attempt.inTheWay.empty();
+    const bool inTheWay = attempt.placed.inTheWay;
     log.Line({"copy ", copy, " ", QuotedPath(source), " to ", QuotedPath(*target), attempt.by,
-              !failed ? attempt.upToDate ? ": already up to date" : ": ok" : ": error ",
+              !failed ? attempt.placed.upToDate ? ": already up to date" : ": ok" : ": error ",
               failed ? LogText(Decimal(attempt.error)) : LogText(""),
-              inTheWay ? ", in the way "
+              inTheWay ? ", .updating in the way "
               : failed ? " "
-                       : "",
-              inTheWay ? QuotedPath(attempt.inTheWay) : LogText(""), inTheWay ? " " : ""},
+                       : ""},
              failed ? platform::SystemErrorText(attempt.error) : std::wstring());
     return attempt;
 }
@@ -109,7 +109,7 @@ platform::FileHolders HoldersLogged(UpdateInteraction& ui, RunLog& log, int numb
                                     const std::string& target) {
     platform::FileHolders holders;
     OnWorkThread(ui, [&] {
-        holders = HoldersOf(target);
+        holders = platform::HoldersOf(platform::LongPathOf(target));
         return DWORD(0);
     });
     for (UINT at = 0; at < holders.count; ++at) {
@@ -162,28 +162,30 @@ StepEnd RunCopyStep(UpdateInteraction& ui, RunLog& log, FileCopies& copies, cons
         const Attempt attempt = TryCopy(ui, log, copies, step, number, request);
         if (!attempt.error) return StepEnd::Copied;
         if (ui.Ending()) return StepEnd::Stopped;
-        CopyFailure failure{source,
-                            attempt.inTheWay.empty() ? attempt.target : attempt.inTheWay,
-                            attempt.error,
-                            {},
-                            false};
+        // The file in the way is named, not the target it stands beside.
+        CopyFailure failure{
+            source,
+            attempt.placed.inTheWay ? platform::PendingFileOf(attempt.target) : attempt.target,
+            attempt.error,
+            {},
+            false};
         if (IsHeld(attempt.error) && attempt.by != kByElevatedInstance) {
             failure.holders = HoldersLogged(ui, log, number, attempt.target);
-            failure.restartOffered = copies.RestartOffered(attempt.target);
+            // The system schedules no rename on a share, and other PCs may hold the file there.
+            failure.restartOffered = request.mayScheduleRestart &&
+                                     !platform::IsOnNetwork(platform::LongPathOf(attempt.target));
         }
         const CopyAnswer answer = ui.CopyFailed(failure);
         log.Line({"copy ", Decimal(number), AnswerText(answer)});
         if (answer == CopyAnswer::Skip) return StepEnd::PassedOver;
         if (ui.Ending()) return StepEnd::Stopped;
         if (answer == CopyAnswer::AtRestart && failure.restartOffered) {
+            FileCopies::Placed placed;
             const DWORD error = OnWorkThread(ui, [&] {
-                return copies.PlaceAtRestart(number, source, attempt.target, InTheSet(step));
+                return copies.Place({number, source, attempt.target, InTheSet(step), true}, placed);
             });
-            if (!error) return StepEnd::Copied;
-            log.Line({"copy ", Decimal(number), ": not written for the restart: ", "error ",
-                      Decimal(error), " "},
-                     platform::SystemErrorText(error));
-            return StepEnd::PassedOver;
+            // A rename the system refuses to schedule is in the log already.
+            return error ? StepEnd::PassedOver : StepEnd::Copied;
         }
         if (attempt.by == kByElevatedInstance && !request.machineWide->Running())
             StartElevatedInstance(ui, log, *request.machineWide);

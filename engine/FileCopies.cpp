@@ -5,7 +5,6 @@
 #include "platform/LongPath.h"
 #include "platform/PendingRenames.h"
 #include "platform/SystemError.h"
-#include "platform/SystemText.h"
 #include "platform/WholeFileReplace.h"
 
 namespace {
@@ -20,11 +19,7 @@ public:
     Source(const Source&) = delete;
     Source& operator=(const Source&) = delete;
     bool IsOpen() const { return file_ != INVALID_HANDLE_VALUE; }
-    platform::NewBytes Bytes() const {
-        platform::NewBytes bytes;
-        bytes.file = file_;
-        return bytes;
-    }
+    platform::NewBytes Bytes() const { return file_; }
 
 private:
     HANDLE file_;
@@ -36,63 +31,46 @@ bool RenamePendingFor(const std::wstring& target) {
     return platform::RenameIsPending(platform::Joined({target, L".updating"}), target);
 }
 
-std::string Shown(const std::wstring& longPath) {
-    const size_t skip = longPath.compare(0, 4, L"\\\\?\\") == 0 ? 4 : 0;
-    return platform::InSystemCodePage(std::wstring_view(longPath).substr(skip));
-}
-
 }  // namespace
 
 FileCopies::~FileCopies() {
-    for (const Member& member : set_) platform::RemoveBeside(member.beside);
+    for (size_t at = 0; at < count_; ++at) platform::RemoveBeside(set_[at].beside);
 }
 
-DWORD FileCopies::Place(int number, const std::string& source, const std::string& target,
-                        bool inSet, bool& upToDate, std::string& inTheWay) {
-    upToDate = false;
-    const std::wstring longTarget = platform::LongPathOf(target);
-    if (longTarget.empty()) return GetLastError();
-    const Source from(source);
+DWORD FileCopies::Place(const Copy& copy, Placed& placed) {
+    placed = Placed();
+    std::wstring target = platform::LongPathOf(copy.target);
+    if (target.empty()) return GetLastError();
+    const Source from(copy.source);
     if (!from.IsOpen()) return GetLastError();
-    if (!RenamePendingFor(longTarget) && platform::HoldsSameBytes(from.Bytes(), longTarget)) {
-        upToDate = true;
-        return 0;
+    if (!copy.atRestart) {
+        if (!RenamePendingFor(target) && platform::HoldsSameBytes(from.Bytes(), target)) {
+            placed.upToDate = true;
+            return 0;
+        }
+        if (const DWORD refusal = platform::RefusalOf(target)) return refusal;
     }
-    if (const DWORD refusal = platform::RefusalOf(longTarget)) return refusal;
     std::wstring beside;
-    if (const DWORD error = platform::WriteBeside(from.Bytes(), longTarget, beside)) {
-        if (!beside.empty()) inTheWay = Shown(beside);
+    if (const DWORD error = platform::WriteBeside(from.Bytes(), target, beside)) {
+        placed.inTheWay = !beside.empty();
         return error;
     }
-    if (inSet) {
-        set_.push_back({number, longTarget, beside});
+    Member& member = set_[count_++];
+    member.number = copy.number;
+    member.target.swap(target);
+    member.beside.swap(beside);
+    if (copy.inSet) {
+        setAtRestart_ = setAtRestart_ || copy.atRestart;
         return 0;
     }
-    const DWORD renamed = platform::TakeTargetsName(beside, longTarget);
-    if (renamed) platform::RemoveBeside(beside);
-    return renamed;
-}
-
-DWORD FileCopies::PlaceAtRestart(int number, const std::string& source, const std::string& target,
-                                 bool inSet) {
-    const std::wstring longTarget = platform::LongPathOf(target);
-    const Source from(source);
-    if (!from.IsOpen()) return GetLastError();
-    std::wstring beside;
-    if (const DWORD error = platform::WriteBeside(from.Bytes(), longTarget, beside)) return error;
-    set_.push_back({number, longTarget, beside});
-    if (inSet) {
-        setAtRestart_ = true;
-        return 0;
-    }
-    // Not one of the set: scheduled now, on its own.
-    const int refused = ScheduleFrom(set_.size() - 1);
-    set_.pop_back();
-    return refused ? ERROR_ACCESS_DENIED : 0;
-}
-
-bool FileCopies::RestartOffered(const std::string& target) const {
-    return mayScheduleRestart_ && !platform::IsOnNetwork(platform::LongPathOf(target));
+    // Not one of the set: it takes its name now, or at the restart on its own.
+    DWORD error = 0;
+    if (copy.atRestart)
+        error = ScheduleFrom(count_ - 1) ? ERROR_ACCESS_DENIED : 0;
+    else if ((error = platform::TakeTargetsName(member.beside, member.target)))
+        platform::RemoveBeside(member.beside);
+    --count_;
+    return error;
 }
 
 void FileCopies::Logged(int number, const char* what, DWORD error) {
@@ -105,13 +83,11 @@ void FileCopies::Logged(int number, const char* what, DWORD error) {
 // bytes. Gives how many were refused.
 int FileCopies::ScheduleFrom(size_t first) {
     int refused = 0;
-    for (size_t at = first; at < set_.size(); ++at) {
+    for (size_t at = first; at < count_; ++at) {
         const Member& member = set_[at];
         const DWORD error = platform::TakeTargetsNameAtRestart(member.beside, member.target);
         Logged(member.number,
-               error ? ": not scheduled for the next start of Windows, old: error "
-                     : ": takes its name at the next start of Windows",
-               error);
+               error ? ": not scheduled, old: error " : ": at the next start of Windows", error);
         if (!error) {
             restartPending_ = true;
             continue;
@@ -126,7 +102,7 @@ int FileCopies::ScheduleFrom(size_t first) {
 // removed, and the log names which of the set are new and which old.
 int FileCopies::FinishSet() {
     size_t renamed = 0;
-    for (; !setAtRestart_ && renamed < set_.size(); ++renamed) {
+    for (; !setAtRestart_ && renamed < count_; ++renamed) {
         const Member& member = set_[renamed];
         const DWORD error = platform::TakeTargetsName(member.beside, member.target);
         if (error) {
@@ -135,24 +111,20 @@ int FileCopies::FinishSet() {
         }
     }
     int kept = 0;
-    if (renamed < set_.size()) {
+    if (renamed < count_) {
         const std::wstring& held = set_[renamed].target;
         if (mayScheduleRestart_ && !platform::IsOnNetwork(held)) {
             kept = ScheduleFrom(renamed);
         } else {
-            for (size_t at = 0; at < set_.size(); ++at) {
+            for (size_t at = 0; at < count_; ++at) {
                 Logged(set_[at].number, at < renamed ? ": new" : ": old", 0);
                 if (at >= renamed) platform::RemoveBeside(set_[at].beside);
             }
-            kept = static_cast<int>(set_.size() - renamed);
+            kept = static_cast<int>(count_ - renamed);
         }
-    } else if (!set_.empty()) {
+    } else if (count_) {
         log_.Line({"the installation's files took their names"});
     }
-    set_.clear();
+    count_ = 0;
     return kept;
-}
-
-platform::FileHolders HoldersOf(const std::string& target) {
-    return platform::HoldersOf(platform::LongPathOf(target));
 }

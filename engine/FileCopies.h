@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
 #include "engine/RunLog.h"
 #include "platform/FileHolders.h"
@@ -21,18 +20,23 @@ public:
     FileCopies(const FileCopies&) = delete;
     FileCopies& operator=(const FileCopies&) = delete;
 
-    // Copy number of source to target: nothing when the target already holds these bytes (then
-    // upToDate); a member of the set is written beside its target, another file replaced now.
-    // 0 or the error: a held target fails with a sharing violation before anything is written;
-    // inTheWay then names a file beside that could not be cleared, when that is the reason.
-    DWORD Place(int number, const std::string& source, const std::string& target, bool inSet,
-                bool& upToDate, std::string& inTheWay);
-    // The same for a held target whose replacement waits for the next start of Windows: a
-    // member sends the whole set there, another file is scheduled on its own.
-    DWORD PlaceAtRestart(int number, const std::string& source, const std::string& target,
-                         bool inSet);
-    // True where a held target may wait for the next start of Windows.
-    bool RestartOffered(const std::string& target) const;
+    struct Copy {
+        int number;
+        const std::string& source;
+        const std::string& target;
+        bool inSet;      // one of the installation's six
+        bool atRestart;  // its target is held: it waits for the next start of Windows
+    };
+    struct Placed {
+        bool upToDate = false;  // the target holds these bytes already: nothing written
+        bool inTheWay = false;  // a file beside it that could not be cleared failed it
+    };
+    // The copy: nothing when the target already holds these bytes; a member of the set is
+    // written beside its target, another file replaced now. 0 or the error: a held target
+    // fails with a sharing violation before anything is written. At the restart: written
+    // beside whatever holds the target; a member sends the whole set there, another file is
+    // scheduled on its own.
+    DWORD Place(const Copy& copy, Placed& placed);
     // Once the set's last member is written: they take their names. Gives how many of them
     // kept their old bytes where the others changed.
     int FinishSet();
@@ -50,10 +54,9 @@ private:
 
     RunLog& log_;
     bool mayScheduleRestart_;
-    std::vector<Member> set_;
+    // The installation's six, and the one file of another step that waits for the restart.
+    Member set_[7];
+    size_t count_ = 0;
     bool setAtRestart_ = false;
     bool restartPending_ = false;
 };
-
-// The programs that hold the target, for the box and the log.
-platform::FileHolders HoldersOf(const std::string& target);

@@ -47,9 +47,10 @@ Device DeviceNamed(const std::string& path) {
     char bare[5] = "";
     size_t length = 0;
     for (; name[length] && name[length] != '.' && name[length] != ' ' && name[length] != ':';
-         ++length)
+         ++length) {
         if (length >= 4) return Device::None;
-    lstrcpynA(bare, name, static_cast<int>(length) + 1);
+        bare[length] = name[length];
+    }
     if (!lstrcmpiA(bare, "NUL")) return Device::Nul;
     for (const char* device : {"CON", "PRN", "AUX"})
         if (!lstrcmpiA(bare, device)) return Device::Other;
@@ -81,7 +82,7 @@ RunLog::RunLog(const std::string& path) {
     if (fallback == path) return;
     file_ = MadeLog(fallback);
     if (device == Device::Other) {
-        Line({"log meant for ", QuotedPath(path), ", written here: a device, not a file"});
+        Line({"log meant for ", QuotedPath(path), ", written here: a device"});
         return;
     }
     Line({"log meant for ", QuotedPath(path), ", written here: error ", std::to_string(error), " "},

@@ -38,6 +38,7 @@ constexpr int kLastLaunchError = 32;
 constexpr unsigned kSessionEndWaitMs = 4000;
 
 const char kByElevatedInstance[] = " by the elevated instance";
+const char kAtTheRestart[] = "copies at the next start of Windows";
 
 std::string InInstallation(const char* name) { return Joined({InstallPath, "\\", name}); }
 
@@ -258,14 +259,14 @@ bool CopyThePlan(UpdateInteraction& ui, RunLog& log, const UpdateRequest& reques
 UpdateResult Complete(UpdateInteraction& ui, RunLog& log, const UpdateResult& result) {
     if (ui.Ending()) return Stopped(ui, log, "the completion dialog is not shown");
     if (result.restartPending) {
-        log.Line({"the update completes at the next start of Windows"});
+        log.Line({kAtTheRestart});
         ui.ReportRestartPending();
     }
     const bool cancelled = ui.ConfirmLaunch() == kConfirmCancelled;
     log.Line({cancelled ? "completion dialog: cancel" : "completion dialog: ok"});
     if (cancelled) return result;
     if (result.restartPending) {
-        log.Line({"the product is not started: the update completes at the next start of Windows"});
+        log.Line({"the product is not started: ", kAtTheRestart});
         return result;
     }
     if (ui.Ending()) return Stopped(ui, log, "the product is not started");
@@ -300,7 +301,7 @@ UpdateResult RunLoggedUpdate(UpdateInteraction& ui, RunLog& log, const UpdateReq
     ui.CloseStatus();
     if (!request.unattended) return Complete(ui, log, result);
     log.Line({"done, ", Decimal(result.copiesPassedOver), " copies passed over",
-              result.restartPending ? ", files wait for the next start of Windows" : "",
+              result.restartPending ? ", " : "", result.restartPending ? kAtTheRestart : "",
               "; the product is not started"});
     return result;
 }
@@ -317,14 +318,11 @@ std::optional<UpdateResult> TakeExclusion(UpdateInteraction& ui, platform::Named
         case platform::NamedMutex::Failed:
             break;
     }
-    UpdateResult result{UpdateEnd::NoExclusion};
-    result.error = running.Error();
     RunLog log(RunLogPath);
-    log.Line({"whether another update runs cannot be told, so none runs: error ",
-              Decimal(result.error), " "},
-             platform::SystemErrorText(result.error));
+    log.Line({"no exclusion from other runs: error ", Decimal(running.Error()), " "},
+             platform::SystemErrorText(running.Error()));
     ui.ReportNoExclusion();
-    return result;
+    return UpdateResult{UpdateEnd::NoExclusion};
 }
 
 }  // namespace

@@ -38,8 +38,6 @@ struct UpdateResult {
     int copiesPassedOver = 0;
     // Files wait for the next start of Windows to take their names.
     bool restartPending = false;
-    // Of the exclusion that could not be had.
-    DWORD error = 0;
 };
 
 // The whole update, while no other runs (else it ends with AlreadyRunning and writes no log):

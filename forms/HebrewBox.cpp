@@ -41,7 +41,7 @@ LRESULT CALLBACK NameButtons(int code, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-int ShowHebrewBox(const std::wstring& text, const std::string& caption, UINT type,
+int ShowHebrewBox(const std::wstring& text, std::string_view caption, UINT type,
                   const std::vector<BoxButton>& buttons, HFONT font) {
     // The box's layout follows the language its template is taken in.
     const WORD hebrew = MAKELANGID(LANG_HEBREW, SUBLANG_DEFAULT);

@@ -19,7 +19,7 @@ struct BoxButton {
 // (icon on the right), read right to left, with the buttons' texts given here. The program's
 // windows are disabled while it is up. Its texts take the font given, or the main form's.
 // Returns the identifier of the button pressed.
-int ShowHebrewBox(const std::wstring& text, const std::string& caption, UINT type,
+int ShowHebrewBox(const std::wstring& text, std::string_view caption, UINT type,
                   const std::vector<BoxButton>& buttons, HFONT font = nullptr);
 
 }  // namespace platform

@@ -80,9 +80,9 @@ void CarrySecurity(const std::wstring& from, const std::wstring& to) {
                             &list, nullptr, descriptor.Address()) != ERROR_SUCCESS)
             return;
     }
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    GetSecurityDescriptorControl(descriptor.Get(), &control, &revision);
+    // The control bits stand at the same place in every form of a descriptor.
+    const SECURITY_DESCRIPTOR_CONTROL control =
+        static_cast<const SECURITY_DESCRIPTOR*>(descriptor.Get())->Control;
     if (owner) SetOn(to, WRITE_OWNER, OWNER_SECURITY_INFORMATION, owner, nullptr);
     if (!list) return;
     bool inherited = false;
@@ -103,7 +103,7 @@ void CarrySecurity(const std::wstring& from, const std::wstring& to) {
     SECURITY_DESCRIPTOR exact;
     InitializeSecurityDescriptor(&exact, SECURITY_DESCRIPTOR_REVISION);
     SetSecurityDescriptorDacl(&exact, TRUE, explicitList, FALSE);
-    SetSecurityDescriptorControl(&exact, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+    exact.Control |= SE_DACL_PROTECTED;
     SetFileSecurityW(to.c_str(), DACL_SECURITY_INFORMATION, &exact);
 }
 

@@ -25,15 +25,15 @@ std::wstring LongPathOf(const std::string& path) {
     std::wstring full(kRoom + size, L'\0');
     const DWORD length = GetFullPathNameW(wide.c_str(), size, &full[kRoom], nullptr);
     if (length == 0 || length >= size) return std::wstring();
-    full.resize(kRoom + length);
     const bool share = full[kRoom] == L'\\' && full[kRoom + 1] == L'\\';
     // Already long, or a device: as it stands.
-    if (share && (full[kRoom + 2] == L'?' || full[kRoom + 2] == L'.')) return full.substr(kRoom);
+    if (share && (full[kRoom + 2] == L'?' || full[kRoom + 2] == L'.'))
+        return std::wstring(full.data() + kRoom, length);
     // A share's two backslashes give way to "\\?\UNC\".
     const wchar_t* const prefix = share ? L"\\\\?\\UNC\\" : L"\\\\?\\";
     const size_t first = share ? kRoom - 6 : kRoom - 4;
     for (size_t at = 0; prefix[at]; ++at) full[first + at] = prefix[at];
-    return full.substr(first);
+    return std::wstring(full.data() + first, kRoom + length - first);
 }
 
 std::wstring NativePathOf(const std::wstring& longPath) {

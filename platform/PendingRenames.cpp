@@ -22,7 +22,7 @@ std::wstring PendingNames() {
     if (!RegQueryValueExW(key, kPendingRenamesValue, nullptr, &type, nullptr, &size) &&
         type == REG_MULTI_SZ && size) {
         // One more zero than it holds, so that a list cut short still ends.
-        data.resize(size / sizeof(wchar_t) + 2);
+        data = std::wstring(size / sizeof(wchar_t) + 2, L'\0');
         if (RegQueryValueExW(key, kPendingRenamesValue, nullptr, &type,
                              reinterpret_cast<BYTE*>(&data[0]), &size))
             data.clear();

@@ -40,18 +40,6 @@ bool IsHeldError(DWORD error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
-// Reads up to size bytes, fewer only at the end.
-bool ReadUpTo(HANDLE file, char* into, DWORD size, DWORD& read) {
-    read = 0;
-    while (read < size) {
-        DWORD got = 0;
-        if (!ReadFile(file, into + read, size - read, &got, nullptr)) return false;
-        if (got == 0) break;
-        read += got;
-    }
-    return true;
-}
-
 bool SameAsFile(HANDLE source, HANDLE target) {
     LARGE_INTEGER sourceSize, targetSize;
     if (!GetFileSizeEx(source, &sourceSize) || !GetFileSizeEx(target, &targetSize) ||
@@ -59,28 +47,18 @@ bool SameAsFile(HANDLE source, HANDLE target) {
         return false;
     std::vector<char> ours(kChunkBytes), theirs(kChunkBytes);
     for (;;) {
+        // A file on a disk gives all that is asked but at its end.
         DWORD readOurs = 0, readTheirs = 0;
-        if (!ReadUpTo(source, ours.data(), kChunkBytes, readOurs) ||
-            !ReadUpTo(target, theirs.data(), kChunkBytes, readTheirs) || readOurs != readTheirs)
+        if (!ReadFile(source, ours.data(), kChunkBytes, &readOurs, nullptr) ||
+            !ReadFile(target, theirs.data(), kChunkBytes, &readTheirs, nullptr) ||
+            readOurs != readTheirs)
             return false;
         if (readOurs == 0) return true;
         if (memcmp(ours.data(), theirs.data(), readOurs) != 0) return false;
     }
 }
 
-bool SameAsContent(const std::string& content, HANDLE target) {
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(target, &size) || size.QuadPart != static_cast<LONGLONG>(content.size()))
-        return false;
-    std::string theirs(content.size(), '\0');
-    DWORD read = 0;
-    return ReadUpTo(target, &theirs[0], static_cast<DWORD>(content.size()), read) &&
-           read == content.size() && theirs == content;
-}
-
-void Rewind(const NewBytes& bytes) {
-    if (bytes.file != INVALID_HANDLE_VALUE) SetFilePointer(bytes.file, 0, nullptr, FILE_BEGIN);
-}
+void Rewind(HANDLE file) { SetFilePointer(file, 0, nullptr, FILE_BEGIN); }
 
 DWORD CopyBytes(HANDLE from, HANDLE to) {
     std::vector<char> chunk(kChunkBytes);
@@ -94,25 +72,15 @@ DWORD CopyBytes(HANDLE from, HANDLE to) {
     }
 }
 
-DWORD WriteBytes(const NewBytes& bytes, HANDLE to) {
-    if (!bytes.content) return CopyBytes(bytes.file, to);
-    const DWORD size = static_cast<DWORD>(bytes.content->size());
-    DWORD written = 0;
-    if (!WriteFile(to, bytes.content->data(), size, &written, nullptr)) return GetLastError();
-    return written == size ? 0 : ERROR_HANDLE_DISK_FULL;
-}
-
 // The new bytes, with the source's time of writing, are on the disk when this returns 0.
-DWORD WriteFileBeside(const NewBytes& bytes, const std::wstring& beside) {
+DWORD WriteFileBeside(NewBytes bytes, const std::wstring& beside) {
     const OpenFile file(CreateFileW(beside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsOpen()) return GetLastError();
     Rewind(bytes);
-    if (const DWORD error = WriteBytes(bytes, file.Handle())) return error;
+    if (const DWORD error = CopyBytes(bytes, file.Handle())) return error;
     FILETIME written;
-    if (bytes.written)
-        SetFileTime(file.Handle(), nullptr, nullptr, bytes.written);
-    else if (!bytes.content && GetFileTime(bytes.file, nullptr, nullptr, &written))
+    if (GetFileTime(bytes, nullptr, nullptr, &written))
         SetFileTime(file.Handle(), nullptr, nullptr, &written);
     return ErrorOr(FlushFileBuffers(file.Handle()));
 }
@@ -174,17 +142,16 @@ DWORD RefusalOf(const std::wstring& target) {
     return ErrorOr(probe.IsOpen());
 }
 
-bool HoldsSameBytes(const NewBytes& bytes, const std::wstring& target) {
+bool HoldsSameBytes(NewBytes bytes, const std::wstring& target) {
     const OpenFile file(Open(target, GENERIC_READ, kShareAll));
     if (!file.IsOpen()) return false;
     Rewind(bytes);
-    const bool same = bytes.content ? SameAsContent(*bytes.content, file.Handle())
-                                    : SameAsFile(bytes.file, file.Handle());
+    const bool same = SameAsFile(bytes, file.Handle());
     Rewind(bytes);
     return same;
 }
 
-DWORD WriteBeside(const NewBytes& bytes, const std::wstring& target, std::wstring& beside) {
+DWORD WriteBeside(NewBytes bytes, const std::wstring& target, std::wstring& beside) {
     beside.clear();
     for (int attempt = 1; attempt <= kBesideNames && beside.empty(); ++attempt)
         if (ClearName(BesideName(target, attempt))) beside = BesideName(target, attempt);

@@ -15,15 +15,11 @@ namespace platform {
 // replacement of that target removes it.
 std::string PendingFileOf(const std::string& target);
 
-// The update's bytes: an open file read from its start, or bytes at hand with the time of
-// writing they are to carry (none: now).
-struct NewBytes {
-    HANDLE file = INVALID_HANDLE_VALUE;
-    const std::string* content = nullptr;
-    const FILETIME* written = nullptr;
-};
+// The update's bytes: a file open for reading, read from its start, whose time of writing the
+// new file carries.
+using NewBytes = HANDLE;
 
-// Opens a source for NewBytes: shared for reading, so that another reader does not fail.
+// Opens a source: shared for reading, so that another reader does not fail.
 HANDLE OpenSource(const std::wstring& source);
 
 // 0 when the target may be replaced or is missing; ERROR_SHARING_VIOLATION when another
@@ -34,12 +30,12 @@ DWORD RefusalOf(const std::wstring& target);
 
 // True when the target holds exactly these bytes, also while another program reads it. A
 // file is read from its start and left there.
-bool HoldsSameBytes(const NewBytes& bytes, const std::wstring& target);
+bool HoldsSameBytes(NewBytes bytes, const std::wstring& target);
 
 // Writes the bytes beside the target, with its hidden and system marks and its access list.
 // A leftover that cannot be removed makes another name be used. 0, with beside naming the
 // file, or the error; when no name could be cleared, beside names the file in the way.
-DWORD WriteBeside(const NewBytes& bytes, const std::wstring& target, std::wstring& beside);
+DWORD WriteBeside(NewBytes bytes, const std::wstring& target, std::wstring& beside);
 
 // The file beside takes the target's name now, with the target's read-only mark.
 DWORD TakeTargetsName(const std::wstring& beside, const std::wstring& target);

@@ -72,7 +72,7 @@ TEXTS = [
     ("kHeldByProcess", " (תהליך ", " (process "),
     ("kCloseThemAndRetry", "סגור אותן ונסה שוב.", "Close them and try again."),
     ("kRestartPendingText", "העדכון יושלם כאשר Windows יופעל מחדש. בצע את הפעולות שבמסך הבא לאחר ההפעלה מחדש.", "The update completes when Windows restarts. Carry out the steps on the next screen after the restart."),
-    ("kNoExclusion", "לא ניתן לבדוק אם עדכון אחר פועל, ולכן העדכון לא הופעל. הסיבה רשומה ביומן.", "Whether another update is running cannot be checked, so the update did not run. The log says why."),
+    ("kNoExclusion", "לא ניתן לדעת אם עדכון אחר פועל: העדכון לא הופעל.", "Whether another update is running cannot be told: the update did not run."),
 ]
 
 MEMO_LINES = [

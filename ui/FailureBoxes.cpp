@@ -73,50 +73,46 @@ std::wstring BoxText(const char* headline, const std::string& path, const std::w
 // The programs that hold the file, a line each, and what to do about them.
 std::wstring HoldersText(const platform::FileHolders& holders) {
     if (!holders.count) return std::wstring();
+    const std::wstring process = platform::FromWindows1255(kHeldByProcess);
     std::wstring text = platform::Joined({L"\n\n", platform::FromWindows1255(kHeldBy)});
     for (UINT at = 0; at < holders.count; ++at) {
-        const platform::FileHolder& holder = holders.listed[at];
-        text += platform::Joined({L"\n", holder.name,
-                                  platform::FromWindows1255(platform::Joined(
-                                      {kHeldByProcess, std::to_string(holder.processId), ")"}))});
+        wchar_t line[96];
+        wsprintfW(line, L"\n%s%s%lu)", holders.listed[at].name, process.c_str(),
+                  holders.listed[at].processId);
+        text += line;
     }
     return platform::Joined({text, L"\n", platform::FromWindows1255(kCloseThemAndRetry)});
 }
 
-struct Choice {
-    int id;
-    const char* caption;
-    CopyAnswer answer;
-    int madeAs;  // the button of the three-button box that stands for it
-};
-
 // Retry is the default (Enter), Skip the cancel button (Escape); the restart only where a
-// held file may wait for it.
-const Choice kCopyChoices[] = {
-    {IDRETRY, kRetryCaption, CopyAnswer::Retry, IDTRYAGAIN},
-    {IDCONTINUE, kAtRestartCaption, CopyAnswer::AtRestart, IDCONTINUE},
-    {IDCANCEL, kSkipCaption, CopyAnswer::Skip, IDCANCEL},
+// held file may wait for it. In the box of three, the Try Again button stands for Retry.
+const platform::BoxButton kChoices[] = {
+    {IDRETRY, kRetryCaption, IDTRYAGAIN},
+    {IDCONTINUE, kAtRestartCaption, 0},
+    {IDCANCEL, kSkipCaption, 0},
 };
+const platform::BoxButton kRetryOrSkip[] = {{IDRETRY, kRetryCaption, 0},
+                                            {IDCANCEL, kSkipCaption, 0}};
+
+CopyAnswer AnswerOf(int pressed) {
+    if (pressed == IDRETRY) return CopyAnswer::Retry;
+    return pressed == IDCONTINUE ? CopyAnswer::AtRestart : CopyAnswer::Skip;
+}
 
 }  // namespace
 
 CopyAnswer AskAboutFailedCopy(const CopyFailure& failure) {
     const bool restart = failure.restartOffered;
-    platform::BoxButton offered[3];
-    size_t count = 0;
-    for (const Choice& choice : kCopyChoices)
-        if (restart || choice.answer != CopyAnswer::AtRestart)
-            offered[count++] = {choice.id, choice.caption, restart ? choice.madeAs : 0};
-    const std::vector<platform::BoxButton> buttons(offered, offered + count);
+    const std::vector<platform::BoxButton> buttons =
+        restart
+            ? std::vector<platform::BoxButton>(std::begin(kChoices), std::end(kChoices))
+            : std::vector<platform::BoxButton>(std::begin(kRetryOrSkip), std::end(kRetryOrSkip));
     const UINT type =
         restart ? MB_CANCELTRYCONTINUE | MB_DEFBUTTON2 : MB_RETRYCANCEL | MB_DEFBUTTON1;
-    const int pressed = platform::ShowHebrewBox(
+    return AnswerOf(platform::ShowHebrewBox(
         platform::Joined({BoxText(kCopyFailedText, failure.target, CopyReason(failure.error)),
                           HoldersText(failure.holders)}),
-        kCopyFailedCaption, type | MB_ICONWARNING, buttons);
-    for (const Choice& choice : kCopyChoices)
-        if (choice.id == pressed) return choice.answer;
-    return CopyAnswer::Skip;
+        kCopyFailedCaption, type | MB_ICONWARNING, buttons));
 }
 
 void TellNoProductIn(const std::string& folder) {

@@ -959,7 +959,7 @@ TEST_F(UnattendedRun, LogToADeviceNameIsNoFile) {
         SCOPED_TRACE(device);
         DeleteFileA(TempLog().c_str());
         EXPECT_EQ(Run("/S \"/LOG="s + device + "\"").exitCode, 0u);
-        EXPECT_NE(Log().find("written here: a device, not a file"), std::string::npos) << Log();
+        EXPECT_NE(Log().find("written here: a device"), std::string::npos) << Log();
     }
 }
 

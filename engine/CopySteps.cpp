@@ -18,8 +18,7 @@ const char kByUsersInstance[] = " by the user's instance";
 const char kByElevatedInstance[] = " by the elevated instance";
 
 bool IsHeld(DWORD error) {
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
-           error == ERROR_USER_MAPPED_FILE;
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
 bool InTheSet(const CopyStep& step) { return step.folder == TargetFolder::Installation; }
@@ -55,6 +54,11 @@ struct Attempt {
     FileCopies::Placed placed;
 };
 
+DWORD PlaceOnWorkThread(UpdateInteraction& ui, FileCopies& copies, const FileCopies::Copy& copy,
+                        FileCopies::Placed& placed) {
+    return OnWorkThread(ui, [&] { return copies.Place(copy, placed); });
+}
+
 // A copy that the user may not make goes to the elevated instance: c:\mark.ico, or a file of
 // the installation folder when that folder holds the product. The user's own process tries
 // each first, so the elevated instance writes only where the user cannot.
@@ -63,10 +67,8 @@ void CopyByWhoMay(UpdateInteraction& ui, RunLog& log, FileCopies& copies,
                   const std::string& source, Attempt& attempt) {
     MachineWideSteps* machine = request.machineWide;
     attempt.by = machine ? kByUsersInstance : "";
-    attempt.error = OnWorkThread(ui, [&] {
-        return copies.Place({number, source, attempt.target, InTheSet(step), false},
-                            attempt.placed);
-    });
+    attempt.error = PlaceOnWorkThread(
+        ui, copies, {number, source, attempt.target, InTheSet(step), false}, attempt.placed);
     const std::string folder = step.folder == TargetFolder::Installation ? InstallPath : "";
     if (!machine || attempt.error != ERROR_ACCESS_DENIED ||
         !ElevatedInstanceMayCopy(number - 1, folder))
@@ -104,33 +106,16 @@ Attempt TryCopy(UpdateInteraction& ui, RunLog& log, FileCopies& copies, const Co
     return attempt;
 }
 
-// The programs that hold the target, in the log and for the box.
-platform::FileHolders HoldersLogged(UpdateInteraction& ui, RunLog& log, int number,
-                                    const std::string& target) {
-    platform::FileHolders holders;
-    OnWorkThread(ui, [&] {
-        holders = platform::HoldersOf(platform::LongPathOf(target));
-        return DWORD(0);
-    });
+void LogHolders(RunLog& log, int number, const platform::FileHolders& holders) {
     for (UINT at = 0; at < holders.count; ++at) {
         const platform::FileHolder& holder = holders.listed[at];
         log.Line({"copy ", Decimal(number), ": held by ", platform::InSystemCodePage(holder.name),
                   " (process ", Decimal(holder.processId), ")"});
     }
-    return holders;
 }
 
-const char* AnswerText(CopyAnswer answer) {
-    switch (answer) {
-        case CopyAnswer::Retry:
-            return ": retry";
-        case CopyAnswer::AtRestart:
-            return ": at the next start of Windows";
-        case CopyAnswer::Skip:
-            break;
-    }
-    return ": skip";
-}
+// By CopyAnswer: Retry, Skip, AtRestart.
+const char* const kAnswerTexts[] = {": retry", ": skip", ": at the next start of Windows"};
 
 }  // namespace
 
@@ -170,20 +155,20 @@ StepEnd RunCopyStep(UpdateInteraction& ui, RunLog& log, FileCopies& copies, cons
             {},
             false};
         if (IsHeld(attempt.error) && attempt.by != kByElevatedInstance) {
-            failure.holders = HoldersLogged(ui, log, number, attempt.target);
+            failure.holders = attempt.placed.holders;
+            LogHolders(log, number, failure.holders);
             // The system schedules no rename on a share, and other PCs may hold the file there.
             failure.restartOffered = request.mayScheduleRestart &&
                                      !platform::IsOnNetwork(platform::LongPathOf(attempt.target));
         }
         const CopyAnswer answer = ui.CopyFailed(failure);
-        log.Line({"copy ", Decimal(number), AnswerText(answer)});
+        log.Line({"copy ", Decimal(number), kAnswerTexts[static_cast<int>(answer)]});
         if (answer == CopyAnswer::Skip) return StepEnd::PassedOver;
         if (ui.Ending()) return StepEnd::Stopped;
         if (answer == CopyAnswer::AtRestart && failure.restartOffered) {
             FileCopies::Placed placed;
-            const DWORD error = OnWorkThread(ui, [&] {
-                return copies.Place({number, source, attempt.target, InTheSet(step), true}, placed);
-            });
+            const DWORD error = PlaceOnWorkThread(
+                ui, copies, {number, source, attempt.target, InTheSet(step), true}, placed);
             // A rename the system refuses to schedule is in the log already.
             return error ? StepEnd::PassedOver : StepEnd::Copied;
         }

@@ -48,7 +48,11 @@ DWORD FileCopies::Place(const Copy& copy, Placed& placed) {
             placed.upToDate = true;
             return 0;
         }
-        if (const DWORD refusal = platform::RefusalOf(target)) return refusal;
+        if (const DWORD refusal = platform::RefusalOf(target)) {
+            if (refusal == ERROR_SHARING_VIOLATION || refusal == ERROR_LOCK_VIOLATION)
+                placed.holders = platform::HoldersOf(target);
+            return refusal;
+        }
     }
     std::wstring beside;
     if (const DWORD error = platform::WriteBeside(from.Bytes(), target, beside)) {
@@ -74,9 +78,7 @@ DWORD FileCopies::Place(const Copy& copy, Placed& placed) {
 }
 
 void FileCopies::Logged(int number, const char* what, DWORD error) {
-    log_.Line({"copy ", Decimal(number), what, error ? LogText(Decimal(error)) : LogText(""),
-               error ? " " : ""},
-              error ? platform::SystemErrorText(error) : std::wstring());
+    log_.Line({"copy ", Decimal(number), what, error ? LogText(Decimal(error)) : LogText("")});
 }
 
 // Every member from first on waits for the restart; one the system refuses keeps its old

@@ -28,8 +28,9 @@ public:
         bool atRestart;  // its target is held: it waits for the next start of Windows
     };
     struct Placed {
-        bool upToDate = false;  // the target holds these bytes already: nothing written
-        bool inTheWay = false;  // a file beside it that could not be cleared failed it
+        bool upToDate = false;          // the target holds these bytes already: nothing written
+        bool inTheWay = false;          // a file beside it that could not be cleared failed it
+        platform::FileHolders holders;  // of a held target, where the system can tell
     };
     // The copy: nothing when the target already holds these bytes; a member of the set is
     // written beside its target, another file replaced now. 0 or the error: a held target

@@ -39,7 +39,8 @@ enum class Device { None, Nul, Other };
 // By the name, never by opening it: a printer or a port can block at its open or at each
 // write. A device name stands for the device with an extension too, and in any folder.
 Device DeviceNamed(const std::string& path) {
-    if (path.rfind("\\\\.\\", 0) == 0) return Device::Other;
+    if (path.size() > 4 && path[0] == '\\' && path[1] == '\\' && path[2] == '.')
+        return Device::Other;
     // The name: after the last folder, before its extension, blanks and a colon.
     const char* name = path.c_str();
     for (const char* at = name; *at; ++at)

@@ -309,14 +309,10 @@ UpdateResult RunLoggedUpdate(UpdateInteraction& ui, RunLog& log, const UpdateReq
 // Owned only while an update runs, so that an idle window keeps no other run out: a second
 // run would copy over the files the first is copying.
 std::optional<UpdateResult> TakeExclusion(UpdateInteraction& ui, platform::NamedMutex& running) {
-    switch (running.State()) {
-        case platform::NamedMutex::Owned:
-            return std::nullopt;
-        case platform::NamedMutex::Elsewhere:
-            ui.ReportAlreadyRunning();
-            return UpdateResult{UpdateEnd::AlreadyRunning};
-        case platform::NamedMutex::Failed:
-            break;
+    if (running.State() == platform::NamedMutex::Owned) return std::nullopt;
+    if (running.State() == platform::NamedMutex::Elsewhere) {
+        ui.ReportAlreadyRunning();
+        return UpdateResult{UpdateEnd::AlreadyRunning};
     }
     RunLog log(RunLogPath);
     log.Line({"no exclusion from other runs: error ", Decimal(running.Error()), " "},

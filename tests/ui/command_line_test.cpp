@@ -75,6 +75,18 @@ protected:
 
 using SilentRunWindows = CommandLineRun;
 
+// A held target's renames wait for the next start of Windows in a list that lives in the
+// prefix, which the next window test takes over.
+void ForgetPendingRenames() {
+    HKEY key = nullptr;
+    ASSERT_EQ(
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0,
+                      KEY_SET_VALUE, &key),
+        ERROR_SUCCESS);
+    RegDeleteValueW(key, L"PendingFileRenameOperations");
+    RegCloseKey(key);
+}
+
 // The held target keeps the run going for seconds, looked at all the while.
 TEST_F(SilentRunWindows, NoWindowOfAnyKindWhileItRuns) {
     scene::InstallProduct();
@@ -85,10 +97,12 @@ TEST_F(SilentRunWindows, NoWindowOfAnyKindWhileItRuns) {
     scene::SetDesktopFolder();
     const programrun::Result run = programrun::Run(kProgram, "/S", kToolFolder);
     EXPECT_TRUE(run.ended);
-    EXPECT_EQ(run.exitCode, 2u);
+    // Elevated, as every run under Wine is: the set waits for the next start of Windows.
+    EXPECT_EQ(run.exitCode, 3010u);
     EXPECT_EQ(run.windowsSeen, std::vector<std::wstring>());
     EXPECT_EQ(run.otherWindowsSeen, std::vector<std::wstring>()) << "a box of the system's";
     EXPECT_EQ(scene::RecordedInstallPath(), scene::kInstallation);
+    ForgetPendingRenames();
 }
 
 // The control: the same look sees a window of another program that comes while the run goes on,
@@ -111,6 +125,7 @@ TEST_F(SilentRunWindows, TheSameLookSeesAWindowOfAnotherProgram) {
     EXPECT_NE(std::find(run.otherWindowsSeen.begin(), run.otherWindowsSeen.end(), L"Static"),
               run.otherWindowsSeen.end())
         << testing::PrintToString(run.otherWindowsSeen);
+    ForgetPendingRenames();
 }
 
 // The control: the same look does find the windows of a run that makes them.

@@ -217,6 +217,22 @@ TEST_F(CommandLineBoxes, InstallWhileAnotherUpdateRunsIsToldAndChangesNothing) {
     EXPECT_FALSE(testfiles::ReadFile(scene::kInstallation + "\\hh"s));
 }
 
+// The exclusion is held only while an update runs: an idle window, before Install, keeps no
+// unattended run out.
+TEST_F(CommandLineBoxes, IdleWindowKeepsNoUnattendedRunOut) {
+    scene::InstallProduct();
+    DWORD unattended = 99;
+    const programrun::Result run = Run("", [&](DWORD process) {
+        HWND main = WaitForShownWindow(process, kMainClass);
+        if (!main) return;
+        unattended = programrun::Run(kProgram, "/S", kToolFolder).exitCode;
+        PostMessageW(main, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(unattended, 0u);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(testfiles::ReadFile(scene::kInstallation + "\\hh"s), std::string(16, 'u'));
+}
+
 // /S in any form, also taken into the folder of /D=, shows no box: under SYSTEM no one could
 // answer it. A line that is otherwise wrong ends with 4.
 TEST_F(CommandLineBoxes, MisspeltUnattendedShowsNoBoxAndEndsWithFour) {

@@ -33,10 +33,6 @@ bool RenamePendingFor(const std::wstring& target) {
 
 }  // namespace
 
-FileCopies::~FileCopies() {
-    for (size_t at = 0; at < count_; ++at) platform::RemoveBeside(set_[at].beside);
-}
-
 DWORD FileCopies::Place(const Copy& copy, Placed& placed) {
     placed = Placed();
     std::wstring target = platform::LongPathOf(copy.target);

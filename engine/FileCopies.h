@@ -15,8 +15,8 @@ public:
     // mayScheduleRestart: this process may have the system rename files at the next start.
     FileCopies(RunLog& log, bool mayScheduleRestart)
         : log_(log), mayScheduleRestart_(mayScheduleRestart) {}
-    // The files beside of a run that stopped before the set took its names are removed.
-    ~FileCopies();
+    // A run that stops before the set takes its names leaves its files beside, each whole or
+    // cut short, for the next run to remove: a session's end may not wait for more.
     FileCopies(const FileCopies&) = delete;
     FileCopies& operator=(const FileCopies&) = delete;
 

@@ -561,10 +561,8 @@ TEST_P(RunUpdateEndingTest, StopsBeforeTheNextStep) {
     EXPECT_TRUE(std::regex_match(lines.back(), std::regex("the program is ending: .+")))
         << lines.back();
     const std::vector<std::string> targets = TargetsFor(kTypedFolder, kDesktop);
-    for (int step = 0; step < 8; ++step) {
+    for (int step = 0; step < 8; ++step)
         EXPECT_EQ(ReadFile(targets[step]).has_value(), step < c.stepsCopied) << targets[step];
-        EXPECT_FALSE(ReadFile(targets[step] + ".updating")) << "left beside " << targets[step];
-    }
     EXPECT_EQ(RecordedPath(), c.stepsCopied == 8 ? kTypedFolder + "\0"s : "d:\\old\\place\0"s);
     EXPECT_EQ(testfiles::WaitForFile(kTypedFolder + "\\launch.txt"s, 1000), std::nullopt);
 }

@@ -214,6 +214,27 @@ TEST_F(RunUpdateTest, TypicalRunCopiesRecordsAndStartsTheProduct) {
     EXPECT_EQ(Launch("d:\\apps\\sys"), "\"d:\\apps\\sys\\qmx.exe\"  -w 30 -k 10\nd:\\apps\\sys\n");
 }
 
+// The exclusion is held while an update runs, and only then: a run that finds it held changes
+// nothing and writes no log, and once it is let go the next run goes ahead.
+TEST_F(RunUpdateTest, RunWhileAnotherRunsChangesNothingAndWritesNoLog) {
+    InstallProduct("d:\\apps\\sys");
+    PlaceFile(kLogFile, "the other run's log");
+    const HANDLE other = CreateMutexA(nullptr, FALSE, kRunningMutexName);
+    ASSERT_TRUE(other);
+    ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "left by another run";
+
+    EXPECT_EQ(RunUpdate(ui).end, UpdateEnd::AlreadyRunning);
+    EXPECT_EQ(ReadFile(kLogFile), "the other run's log");
+    EXPECT_FALSE(ReadFile("d:\\apps\\sys\\hh"));
+    CloseHandle(other);
+
+    EXPECT_EQ(RunUpdate(ui).end, UpdateEnd::Done);
+    EXPECT_EQ(ReadFile("d:\\apps\\sys\\hh"), ContentOf("hh"));
+    const HANDLE after = CreateMutexA(nullptr, FALSE, kRunningMutexName);
+    EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "let go at its end";
+    CloseHandle(after);
+}
+
 TEST_F(RunUpdateTest, EachStatusTextIsShownBeforeItsStep) {
     InstallProduct("d:\\apps\\sys");
     const std::vector<std::string> targets = TargetsFor("d:\\apps\\sys", kDesktop);

@@ -6,14 +6,17 @@
 
 #include "platform/FunctionRef.h"
 
-// The folder that holds the product's main program, or none.
+// The folder that holds the product's main program, or none. The folder is named by a path the
+// 8-bit file functions can open: in the system's code page, each name it cannot give exactly
+// replaced by its short alias.
 using SearchResult = std::optional<std::string>;
 
 // The product's main program, looked for in every folder the search reaches.
 extern const char* const kProductProgram;
 
-// Walks the folder and everything below it, depth-first and in listing order; result receives
-// the first folder that holds the product's main program, or none.
+// Walks the folder and everything below it, depth-first and in listing order, through the wide
+// file functions; result receives the first folder that holds the product's main program and
+// has a path the 8-bit functions can open, or none.
 void SearchFolder(const std::string& folder, SearchResult& result);
 // The same, counting in foldersWalked each folder whose listing it read.
 void SearchFolder(const std::string& folder, SearchResult& result, unsigned& foldersWalked);
@@ -24,6 +27,9 @@ struct DriveSearched {
     DWORD milliseconds;
     unsigned foldersWalked;
     const SearchResult& result;
+    // The folders that held the product but were passed over, each in quotes after a blank: no
+    // path the 8-bit functions can open leads to them (their volume makes no short names).
+    const std::wstring& outOfReach;
 };
 using DriveSearchedHandler = platform::FunctionRef<void(const DriveSearched&)>;
 // Asked before each entry of every folder listing: true stops the search where it is.

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/AnsiPath.h"
 #include "platform/Registry.h"
 
 namespace {
@@ -15,7 +16,8 @@ const char kInstallPathValue[] = "path";
 }  // namespace
 
 std::string ReadDesktopFolder() {
-    return platform::RegistryKey(HKEY_CURRENT_USER, kShellFoldersKey).ReadString(kDesktopValue);
+    return platform::AnsiPathOrLossy(
+        platform::RegistryKey(HKEY_CURRENT_USER, kShellFoldersKey).ReadString(kDesktopValue));
 }
 
 void SaveInstallPath(const std::string& folder) {

@@ -27,11 +27,23 @@ HANDLE MadeLog(const std::string& path) {
     return file;
 }
 
+// A path given by short names, which the program makes of names the code page cannot give, is
+// followed by its long form.
+std::wstring LongFormAfter(const std::wstring& path) {
+    if (path.find(L'~') == std::wstring::npos) return std::wstring();
+    wchar_t full[MAX_PATH + 1];
+    const DWORD length = GetLongPathNameW(path.c_str(), full, MAX_PATH + 1);
+    const std::wstring_view longForm(full, length > MAX_PATH ? 0 : length);
+    if (longForm.empty() || longForm == path) return std::wstring();
+    return platform::Joined({L" (", longForm, L")"});
+}
+
 std::wstring WideOf(const LogText& piece) {
     const bool system = piece.source == LogText::Source::System;
     std::wstring wide =
         platform::FromCodePage(system ? CP_ACP : platform::kWindows1255, piece.text);
-    return piece.quoted ? platform::Joined({L"\"", wide, L"\""}) : wide;
+    if (!piece.quoted) return wide;
+    return platform::Joined({L"\"", wide, L"\"", system ? LongFormAfter(wide) : std::wstring()});
 }
 
 enum class Device { None, Nul, Other };

@@ -50,12 +50,6 @@ std::string WorkingFolderOf(const std::string& folder) {
 
 bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
 
-std::string CurrentFolder() {
-    char path[MAX_PATH + 1] = "";
-    const DWORD length = GetCurrentDirectoryA(sizeof path, path);
-    return std::string(path, length > MAX_PATH ? 0 : length);
-}
-
 std::string DateAndTime() {
     SYSTEMTIME now;
     GetLocalTime(&now);
@@ -69,7 +63,7 @@ void LogStart(RunLog& log) {
     log.Line({"update run ", DateAndTime()});
     log.Line({"program ", QuotedPath(program)});
     log.Line({"program folder ", QuotedPath(program.substr(0, program.find_last_of('\\')))});
-    log.Line({"current folder ", QuotedPath(CurrentFolder())});
+    log.Line({"current folder ", QuotedPath(platform::CurrentFolder())});
 }
 
 void LogDriveSearched(RunLog& log, const DriveSearched& drive) {
@@ -77,6 +71,10 @@ void LogDriveSearched(RunLog& log, const DriveSearched& drive) {
     log.Line({"searched ", drive.drive, " in ", Decimal(drive.milliseconds), " ms, ",
               Decimal(drive.foldersWalked), " folders walked", drive.result ? ", found " : "",
               drive.result ? QuotedPath(found) : LogText("")});
+    if (!drive.outOfReach.empty())
+        log.Line({"passed over, out of reach: no path the 8-bit file functions can open leads "
+                  "there (a name the code page cannot give, and no short name for it):"},
+                 drive.outOfReach);
 }
 
 // The search runs on a thread of its own while this one looks at its queue, and stops where it

@@ -1,10 +1,10 @@
 #include "platform/Registry.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "platform/RegistryApi.h"
+#include "platform/SystemText.h"
 
 namespace platform {
 namespace {
@@ -36,26 +36,27 @@ RegistryKey::~RegistryKey() {
     if (key_) CurrentRegistryApi().closeKey(key_);
 }
 
-std::string RegistryKey::ReadString(const std::string& name) const {
+// Read wide: the 8-bit call gives a letter the code page lacks as "?".
+std::wstring RegistryKey::ReadString(const std::string& name) const {
     if (!key_) return {};
     const RegistryApi& api = CurrentRegistryApi();
+    const std::wstring wideName = FromSystemCodePage(name);
     DWORD type = REG_NONE;
     DWORD size = 0;
-    if (api.queryValue(key_, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+    if (api.queryValue(key_, wideName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
         size == 0)
         return {};
 
-    std::vector<char> data(size);
+    std::vector<wchar_t> data(size / sizeof(wchar_t) + 1);
     DWORD got = size;
-    if (api.queryValue(key_, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+    if (api.queryValue(key_, wideName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
                        &got) != ERROR_SUCCESS)
         throw RegistryError(WithName("Failed to get data for '%s'", name));
     if (!IsStringType(type)) throw RegistryError(WithName("Invalid data type for '%s'", name));
 
-    // Data need not end in a zero byte: never look past what was read.
-    const size_t length = std::min<size_t>(got, size);
-    const void* zero = std::memchr(data.data(), '\0', length);
-    return std::string(data.data(), zero ? static_cast<const char*>(zero) - data.data() : length);
+    // Data need not end in a zero: never look past what was read.
+    data[std::min<size_t>(got, size) / sizeof(wchar_t)] = L'\0';
+    return data.data();
 }
 
 void RegistryKey::WriteString(const std::string& name, const std::string& value) const {

@@ -30,9 +30,9 @@ public:
 
     bool IsOpen() const { return key_ != nullptr; }
 
-    // The text of a string value, cut at its first zero byte. A missing or empty value, or a key
+    // The text of a string value, cut at its first zero. A missing or empty value, or a key
     // that did not open, gives an empty text; other data raises RegistryError.
-    std::string ReadString(const std::string& name) const;
+    std::wstring ReadString(const std::string& name) const;
 
     // Writes a REG_SZ value with its terminating zero; raises RegistryError when it fails.
     void WriteString(const std::string& name, const std::string& value) const;

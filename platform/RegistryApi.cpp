@@ -3,7 +3,7 @@
 namespace platform {
 namespace {
 
-const RegistryApi kSystemApi = {&RegCreateKeyExA, &RegQueryValueExA, &RegSetValueExA, &RegCloseKey};
+const RegistryApi kSystemApi = {&RegCreateKeyExA, &RegQueryValueExW, &RegSetValueExA, &RegCloseKey};
 const RegistryApi* current = &kSystemApi;
 
 }  // namespace

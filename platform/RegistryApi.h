@@ -7,7 +7,7 @@ namespace platform {
 // of them to produce a failure the system will not give on demand.
 struct RegistryApi {
     decltype(&RegCreateKeyExA) createKey;
-    decltype(&RegQueryValueExA) queryValue;
+    decltype(&RegQueryValueExW) queryValue;
     decltype(&RegSetValueExA) setValue;
     decltype(&RegCloseKey) closeKey;
 };

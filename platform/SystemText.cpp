@@ -27,19 +27,26 @@ std::string Utf8(std::wstring_view text) {
     return utf8;
 }
 
+// On the UTF-8 code page the system takes neither the flag against near matches nor the
+// question whether the default character was used; every valid text converts exactly there, and
+// an invalid one (a lone surrogate) fails.
 std::string InSystemCodePage(std::wstring_view text, bool* lost) {
     if (lost) *lost = false;
     if (text.empty()) return std::string();
-    const int size = static_cast<int>(text.size());
-    const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), size, nullptr,
-                                           0, nullptr, nullptr);
-    std::string converted(length, '\0');
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
     BOOL defaultUsed = FALSE;
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), size, &converted[0], length,
-                        nullptr, &defaultUsed);
+    BOOL* const askDefaultUsed = utf8 ? nullptr : &defaultUsed;
+    const int size = static_cast<int>(text.size());
+    const int length =
+        WideCharToMultiByte(CP_ACP, flags, text.data(), size, nullptr, 0, nullptr, askDefaultUsed);
+    std::string converted(length, '\0');
+    if (length)
+        WideCharToMultiByte(CP_ACP, flags, text.data(), size, &converted[0], length, nullptr,
+                            askDefaultUsed);
     // Back and forth must give the same characters: a code page of several bytes a character
     // can take one it does not hold without telling.
-    if (lost) *lost = defaultUsed || FromSystemCodePage(converted) != text;
+    if (lost) *lost = !length || defaultUsed || FromSystemCodePage(converted) != text;
     return converted;
 }
 

@@ -3,12 +3,15 @@
 // find the same folder, or none, after reading the same listings.
 #include <gtest/gtest.h>
 
+#include <cwchar>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/InstallSearch.h"
 #include "platform/FileSearch.h"
+#include "platform/SystemText.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UnixCommand.h"
 
@@ -29,11 +32,12 @@ bool HasDosDateAndTime(const FILETIME& time) {
            FileTimeToDosDateTime(&local, &date, &clock);
 }
 
-// The plain walk's calls: each as the walk defines it, none left out.
-bool PlainFileTest(const std::string& path) {
+// The plain walk's calls: each as the walk defines it, none left out. The walk goes by the
+// entries' own names, whatever letters they hold, through the wide calls.
+bool PlainFileTest(const std::wstring& path) {
     if (path.size() > kPathLimit) return false;
-    WIN32_FIND_DATAA found;
-    HANDLE handle = FindFirstFileA(path.c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE handle = FindFirstFileW(path.c_str(), &found);
     if (handle == INVALID_HANDLE_VALUE) return false;
     FindClose(handle);
     return !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
@@ -42,38 +46,72 @@ bool PlainFileTest(const std::string& path) {
 
 // The program's own cut of cycles: a folder link to a folder on the walk's current path is not
 // followed.
-bool LeadsBack(const std::string& link, const std::vector<std::string>& walkPath) {
+bool LeadsBack(const std::wstring& link, const std::vector<std::wstring>& walkPath) {
     const auto target = platform::IdentifyFolder(link);
     if (!target) return false;
-    for (const std::string& folder : walkPath)
+    for (const std::wstring& folder : walkPath)
         if (platform::IdentifyFolder(folder) == target) return true;
     return false;
 }
 
-void PlainWalk(const std::string& folder, std::vector<std::string>& walkPath, SearchResult& result,
+// The name exactly as the system's code page gives it, with no near match; none when it cannot.
+std::optional<std::string> Exactly(const wchar_t* name) {
+    const int size = static_cast<int>(wcslen(name));
+    if (size == 0) return std::string();
+    char converted[4 * MAX_PATH];
+    BOOL defaultUsed = FALSE;
+    const bool utf8 = GetACP() == CP_UTF8;
+    const int length =
+        WideCharToMultiByte(CP_ACP, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, name, size,
+                            converted, sizeof converted, nullptr, utf8 ? nullptr : &defaultUsed);
+    if (length <= 0 || defaultUsed) return std::nullopt;
+    wchar_t back[MAX_PATH + 1];
+    const int backLength = MultiByteToWideChar(CP_ACP, 0, converted, length, back, MAX_PATH + 1);
+    if (std::wstring(back, backLength) != name) return std::nullopt;
+    return std::string(converted, length);
+}
+
+// The entry as the 8-bit functions reach it: by its name, or where the code page cannot give
+// that, by its short alias as the listing reports it; none when neither converts.
+std::optional<std::string> EightBitName(const WIN32_FIND_DATAW& entry) {
+    if (auto name = Exactly(entry.cFileName)) return name;
+    if (!entry.cAlternateFileName[0]) return std::nullopt;
+    return Exactly(entry.cAlternateFileName);
+}
+
+// A folder on the walk: its wide path, and the path the 8-bit functions can open, if any.
+struct PlainFolder {
+    std::wstring path;
+    std::optional<std::string> eightBit;
+};
+
+void PlainWalk(const PlainFolder& folder, std::vector<std::wstring>& walkPath, SearchResult& result,
                unsigned& foldersWalked) {
     result.reset();
-    if (PlainFileTest(folder + "\\qmx.exe")) {
-        result = folder;
+    if (PlainFileTest(folder.path + L"\\qmx.exe")) {
+        result = folder.eightBit;  // out of reach without one: the walk goes on past it
         return;
     }
-    const std::string pattern = folder + "\\*";
+    const std::wstring pattern = folder.path + L"\\*";
     if (pattern.size() > kPathLimit) return;
-    WIN32_FIND_DATAA entry;
-    HANDLE listing = FindFirstFileA(pattern.c_str(), &entry);
+    WIN32_FIND_DATAW entry;
+    HANDLE listing = FindFirstFileW(pattern.c_str(), &entry);
     if (listing == INVALID_HANDLE_VALUE) return;
     ++foldersWalked;
-    walkPath.push_back(folder);
+    walkPath.push_back(folder.path);
     do {
         if (entry.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | 0x8))
             continue;
-        const std::string name = entry.cFileName;
-        if (name == "." || name == "..") continue;
-        const std::string path = folder + "\\" + name;
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        PlainFolder inner{folder.path + L"\\" + name, std::nullopt};
+        const auto eightBitName = EightBitName(entry);
+        if (folder.eightBit && eightBitName)
+            inner.eightBit = *folder.eightBit + "\\" + *eightBitName;
         const DWORD link = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
-        if ((entry.dwFileAttributes & link) == link && LeadsBack(path, walkPath)) continue;
-        PlainWalk(path, walkPath, result, foldersWalked);
-    } while (!result && FindNextFileA(listing, &entry));
+        if ((entry.dwFileAttributes & link) == link && LeadsBack(inner.path, walkPath)) continue;
+        PlainWalk(inner, walkPath, result, foldersWalked);
+    } while (!result && FindNextFileW(listing, &entry));
     walkPath.pop_back();
     FindClose(listing);
 }
@@ -82,8 +120,15 @@ void PlainWalk(const std::string& folder, std::vector<std::string>& walkPath, Se
 // cannot make, paths beyond the limit), then the hidden, system and read-only marks are set.
 class TreeMaker {
 public:
+    // Seeds above kLastSeedOfPlainNames add names of other alphabets and look-alikes; those up
+    // to it make the trees they always made.
+    static constexpr unsigned kLastSeedOfPlainNames = 300;
+
     TreeMaker(unsigned seed, std::string base, std::string outside)
-        : random_(seed), base_(std::move(base)), outside_(std::move(outside)) {}
+        : random_(seed),
+          base_(std::move(base)),
+          outside_(std::move(outside)),
+          foreignNames_(seed > kLastSeedOfPlainNames) {}
 
     void Make() {
         unixBase_ = UnixPathOf(base_ + "\\");
@@ -227,10 +272,11 @@ private:
              Unix(Join(folder, "link" + std::to_string(index))));
     }
 
-    // Names that a path turns into another entry, or that the 8-bit functions cannot give.
+    // Names that a path turns into another entry, or that the system's code page cannot give;
+    // the trees with foreign names have names of other alphabets and look-alikes too.
     void OddEntry(const std::string& folder, unsigned index) {
         const std::string stem = "odd" + std::to_string(index);
-        switch (Below(6)) {
+        switch (Below(foreignNames_ ? 12 : 6)) {
             case 0:  // "odd1." reaches the folder "odd1" in a path
                 File(Join(folder, stem + "."));
                 Folder(Join(folder, stem));
@@ -250,8 +296,41 @@ private:
             case 4:
                 File(Join(folder, stem + "?q\\qmx.exe"));
                 break;
-            default:
+            case 5:
                 File(Join(folder, "." + stem + "\\qmx.exe"));
+                break;
+            case 6:  // Şirket
+                Folder(Join(folder, stem + "\xc5\x9eirket\\sys"));
+                if (!decoysOnly_ && Chance(2))
+                    File(Join(folder, stem + "\xc5\x9eirket\\sys\\qmx.exe"));
+                break;
+            case 7:  // Дмитрий
+                Folder(Join(folder,
+                            stem + "\xd0\x94\xd0\xbc\xd0\xb8\xd1\x82\xd1\x80\xd0\xb8\xd0\xb9"));
+                if (!decoysOnly_ && Chance(2))
+                    File(Join(
+                        folder,
+                        stem +
+                            "\xd0\x94\xd0\xbc\xd0\xb8\xd1\x82\xd1\x80\xd0\xb8\xd0\xb9\\qmx.exe"));
+                break;
+            case 8:  // fullwidth ａｐｐ
+                Folder(Join(folder, stem + "\xef\xbd\x81\xef\xbd\x90\xef\xbd\x90"));
+                if (!decoysOnly_ && Chance(2))
+                    File(Join(folder, stem + "\xef\xbd\x81\xef\xbd\x90\xef\xbd\x90\\qmx.exe"));
+                break;
+            case 9:  // a visible "ā" beside a hidden "a", its near match, that holds the product
+                Folder(Join(folder, stem + "\xc4\x81"));
+                File(Join(folder, stem + "a\\qmx.exe"));
+                marks_.push_back({Windows(Join(folder, stem + "a")), FILE_ATTRIBUTE_HIDDEN});
+                break;
+            case 10:  // a file "ā" likewise
+                File(Join(folder, stem + "\xc4\x81"));
+                File(Join(folder, stem + "a\\qmx.exe"));
+                marks_.push_back({Windows(Join(folder, stem + "a")), FILE_ATTRIBUTE_HIDDEN});
+                break;
+            default:  // fullwidth ｑｍｘ.ｅｘｅ
+                File(Join(folder, stem + "\\\xef\xbd\x91\xef\xbd\x8d\xef\xbd\x98."
+                                         "\xef\xbd\x85\xef\xbd\x98\xef\xbd\x85"));
                 break;
         }
     }
@@ -269,7 +348,7 @@ private:
             } else if (roll < 4 && links_ < 4) {
                 Link(folder, i);
                 ++links_;
-            } else if (roll < 7) {
+            } else if (roll < (foreignNames_ ? 14u : 7u)) {
                 OddEntry(folder, i);
             } else if (roll < (foldersMostly ? 60 : 30) && depth < 5) {
                 const std::string sub = Join(folder, Name(i, wide));
@@ -305,6 +384,7 @@ private:
     std::string base_, outside_, unixBase_, unixOutside_, script_;
     std::vector<Mark> marks_;
     bool decoysOnly_ = false;
+    const bool foreignNames_;
     unsigned productOdds_ = 1;
     unsigned links_ = 0;
 };
@@ -320,7 +400,7 @@ void PrintTo(const SeedRange& seeds, std::ostream* out) {
 class SearchAgainstPlainWalk : public testing::TestWithParam<SeedRange> {};
 
 TEST_P(SearchAgainstPlainWalk, SameFolderAfterTheSameListings) {
-    unsigned found = 0;
+    unsigned found = 0, foundByShortName = 0;
     for (unsigned seed = GetParam().first; seed <= GetParam().last; ++seed) {
         // Every fourth tree fills a drive, whose root the search always tests and lists.
         const std::string base = seed % 4 == 0 ? "e:" : "d:\\t" + std::to_string(seed);
@@ -329,8 +409,8 @@ TEST_P(SearchAgainstPlainWalk, SameFolderAfterTheSameListings) {
 
         SearchResult plain;
         unsigned plainFolders = 0;
-        std::vector<std::string> walkPath;
-        PlainWalk(base, walkPath, plain, plainFolders);
+        std::vector<std::wstring> walkPath;
+        PlainWalk({platform::FromSystemCodePage(base), base}, walkPath, plain, plainFolders);
         SearchResult search = std::string("stale");
         unsigned searchFolders = 0;
         SearchFolder(base, search, searchFolders);
@@ -338,6 +418,12 @@ TEST_P(SearchAgainstPlainWalk, SameFolderAfterTheSameListings) {
         EXPECT_EQ(search, plain) << "seed " << seed << ", tree " << base;
         EXPECT_EQ(searchFolders, plainFolders) << "seed " << seed << ", tree " << base;
         if (plain) ++found;
+        if (plain && plain->find('~') != std::string::npos) ++foundByShortName;
+    }
+    // Trees with foreign names hold products found by a short name, where the code page lacks
+    // letters of them.
+    if (GetParam().first > TreeMaker::kLastSeedOfPlainNames && GetACP() != CP_UTF8) {
+        EXPECT_GT(foundByShortName, 0u);
     }
     // Trees where the product is found and trees where it is not, both.
     const unsigned trees = GetParam().last - GetParam().first + 1;
@@ -348,7 +434,8 @@ TEST_P(SearchAgainstPlainWalk, SameFolderAfterTheSameListings) {
 INSTANTIATE_TEST_SUITE_P(GeneratedTrees, SearchAgainstPlainWalk,
                          testing::Values(SeedRange{1, 50}, SeedRange{51, 100}, SeedRange{101, 150},
                                          SeedRange{151, 200}, SeedRange{201, 250},
-                                         SeedRange{251, 300}),
+                                         SeedRange{251, 300}, SeedRange{301, 350},
+                                         SeedRange{351, 400}),
                          [](const testing::TestParamInfo<SeedRange>& info) {
                              return "Seeds" + std::to_string(info.param.first) + "To" +
                                     std::to_string(info.param.last);

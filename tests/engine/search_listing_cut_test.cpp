@@ -17,14 +17,14 @@ namespace {
 // Calls to let through before one fails; below zero, none fails.
 int callsBeforeFailure = -1;
 
-BOOL WINAPI FindNextFileFailingOnce(HANDLE handle, WIN32_FIND_DATAA* entry) {
+BOOL WINAPI FindNextFileFailingOnce(HANDLE handle, WIN32_FIND_DATAW* entry) {
     if (callsBeforeFailure == 0) {
         callsBeforeFailure = -1;
         SetLastError(ERROR_NETNAME_DELETED);
         return FALSE;
     }
     if (callsBeforeFailure > 0) --callsBeforeFailure;
-    return FindNextFileA(handle, entry);
+    return FindNextFileW(handle, entry);
 }
 
 std::string FirstListed(const std::string& folder) {

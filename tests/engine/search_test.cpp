@@ -6,6 +6,7 @@
 #include "engine/InstallPath.h"
 #include "engine/InstallSearch.h"
 #include "platform/FileSearch.h"
+#include "platform/SystemText.h"
 #include "tests/support/TestFiles.h"
 
 using testfiles::MakeFolderLink;
@@ -227,9 +228,9 @@ TEST(SearchFolderPathLimit, ProductAtTheLimitIsFoundOneBeyondIsNot) {
 // The names in a folder as the file system lists them, "." and ".." left out.
 std::vector<std::string> ListedNames(const std::string& folder) {
     std::vector<std::string> names;
-    platform::FolderListing listing(folder + "\\*");
+    platform::FolderListing listing(platform::FromSystemCodePage(folder + "\\*"));
     while (listing.Next()) {
-        const std::string name = listing.Entry().cFileName;
+        const std::string name = platform::InSystemCodePage(listing.Entry().cFileName);
         if (name != "." && name != "..") names.push_back(name);
     }
     return names;

@@ -20,10 +20,10 @@ HKEY CreateKey(HKEY root, const char* key) {
     return handle;
 }
 
-LSTATUS WINAPI FailDataRead(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+LSTATUS WINAPI FailDataRead(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
                             LPDWORD size) {
     if (data) return ERROR_MORE_DATA;
-    return RegQueryValueExA(key, name, reserved, type, data, size);
+    return RegQueryValueExW(key, name, reserved, type, data, size);
 }
 
 }  // namespace

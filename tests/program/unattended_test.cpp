@@ -791,15 +791,21 @@ TEST_F(FilesInUse, DenyNoneHolderThenRestartThenReRun) {
     HeldOpen again(kInstallation + "\\qq"s, FILE_SHARE_READ | FILE_SHARE_WRITE);
     const DWORD rerun = Run("/S").exitCode;
     const std::string rerunState = SetState();
+    const bool renamesLeft = !PendingRenames().empty();
+    again.LetGo();
+    RestartWindows();
+    const std::string afterSecondRestart = SetState();
     std::cout << "first run: exit " << first << "\n  before restart: " << before
               << "\n  after restart:  " << after << "\nre-run, product running: exit " << rerun
-              << "\n  " << rerunState << "\n";
+              << "\n  before restart: " << rerunState
+              << "\n  after restart:  " << afterSecondRestart << "\n";
     EXPECT_EQ(first, 3010u);
     EXPECT_EQ(before, AllSix("old+beside"));
     EXPECT_EQ(after, AllSix("new"));
     EXPECT_EQ(rerun, 0u) << Log();
     EXPECT_EQ(rerunState, AllSix("new"));
-    EXPECT_EQ(PendingRenames(), std::vector<std::wstring>());
+    EXPECT_FALSE(renamesLeft) << "nothing waits for the restart";
+    EXPECT_EQ(afterSecondRestart, AllSix("new"));
 }
 
 // A second run before the restart takes the pending renames over: the same files beside are

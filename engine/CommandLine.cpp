@@ -137,6 +137,17 @@ void NoteProblem(CommandLine& options, CommandLineProblem problem, const std::st
     options.offending = argument;
 }
 
+bool AsksForUnattended(const std::string& text, size_t at) {
+    return StartsWithNoCase(text, at, "/S") || StartsWithNoCase(text, at, "-S");
+}
+
+// A word of the folder, after a blank: "/D=d:\sk /S" puts /S in the folder.
+bool FolderAsksForUnattended(const std::string& folder) {
+    for (size_t at = 1; at < folder.size(); ++at)
+        if (IsBlank(folder[at - 1]) && AsksForUnattended(folder, at)) return true;
+    return false;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::string& line) {
@@ -145,6 +156,7 @@ CommandLine ParseCommandLine(const std::string& line) {
          at = SkipBlanks(line, at)) {
         if (IsFolderOption(line, at)) {
             options.folder = FolderOf(line.substr(at));
+            if (FolderAsksForUnattended(*options.folder)) options.unattendedAsked = true;
             if (IsBlankText(*options.folder))
                 NoteProblem(options, CommandLineProblem::EmptyFolder, line.substr(at));
             else if (IsDevicePath(*options.folder))
@@ -152,6 +164,7 @@ CommandLine ParseCommandLine(const std::string& line) {
             break;
         }
         const std::string argument = NextArgument(line, at);
+        if (AsksForUnattended(argument, 0)) options.unattendedAsked = true;
         NoteProblem(options, Apply(options, argument), argument);
     }
     if (options.help && options.unattended)

@@ -15,7 +15,10 @@ enum class CommandLineProblem {
 
 // The program's options. Started without any, it runs with its windows as ever.
 struct CommandLine {
-    bool unattended = false;             // /S: no window of any kind, the exit code reports
+    bool unattended = false;  // /S: no window of any kind, the exit code reports
+    // /S or -S begins an argument, or a word of the /D= folder: meant to run unattended, so
+    // no box, also when the line is wrong.
+    bool unattendedAsked = false;
     bool help = false;                   // /?: the options and exit codes in a box
     std::optional<std::string> folder;   // /D=: the installation folder; no search
     std::optional<std::string> logFile;  // /LOG=: the run log's file

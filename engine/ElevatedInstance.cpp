@@ -7,7 +7,7 @@
 #include "engine/HandOver.h"
 #include "engine/InstallPath.h"
 #include "engine/Unattended.h"
-#include "engine/Update.h"
+#include "engine/InstallationRecord.h"
 #include "platform/JoinedText.h"
 #include "platform/MessagePipe.h"
 #include "platform/Registry.h"
@@ -63,7 +63,9 @@ std::optional<Reply> ServeCopy(const Request& request, HANDLE user) {
         return std::nullopt;
     // The user's own process makes every copy the user may make: this one is not needed.
     if (UserMayChangeEntry(user, held, name) != false) return std::nullopt;
-    return Reply{held.ReplaceEntry(name, request.content, nullptr), {}};
+    return Reply{held.ReplaceEntry(name, request.content,
+                                        request.written.dwHighDateTime ? &request.written
+                                                                       : nullptr), {}};
 }
 
 // A folder on a network drive or share is recorded as text: nothing of it is opened.

@@ -119,7 +119,8 @@ std::optional<bool> UserMayChange(HANDLE userToken,
         if (!granted || *granted) return granted ? std::optional<bool>(true) : std::nullopt;
     }
     if (!entry) return false;
-    const std::optional<DWORD> granted = platform::FileRightsGranted(userToken, entry, kChangeEntry);
+    const std::optional<DWORD> granted =
+        platform::FileRightsGranted(userToken, entry, kChangeEntry);
     if (!granted) return std::nullopt;
     return *granted != 0;
 }
@@ -135,13 +136,11 @@ std::optional<bool> UserMayChangeEntry(HANDLE userToken, const platform::HeldPat
     }
     HANDLE entry = folder.OpenEntry(name, READ_CONTROL | FILE_READ_ATTRIBUTES);
     if (entry == INVALID_HANDLE_VALUE)
-        return GetLastError() == ERROR_FILE_NOT_FOUND
-                   ? UserMayChange(userToken, folders, nullptr)
-                   : std::nullopt;
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? UserMayChange(userToken, folders, nullptr)
+                                                      : std::nullopt;
     const platform::SecurityOfHandle entrySecurity(entry);
-    std::optional<bool> may = entrySecurity.Get()
-                                  ? UserMayChange(userToken, folders, entrySecurity.Get())
-                                  : std::nullopt;
+    std::optional<bool> may =
+        entrySecurity.Get() ? UserMayChange(userToken, folders, entrySecurity.Get()) : std::nullopt;
     if (platform::IsLinkOrMountPoint(entry, folder.Prefix() + name)) may = std::nullopt;
     CloseHandle(entry);
     return may;

@@ -3,8 +3,8 @@
 #include <shellapi.h>
 
 #include "engine/CopyPlan.h"
+#include "engine/InstallationRecord.h"
 #include "engine/ElevatedRules.h"
-#include "engine/Update.h"
 #include "platform/JoinedText.h"
 #include "platform/Registry.h"
 #include "platform/Security.h"
@@ -32,11 +32,13 @@ DWORD ReadAll(HANDLE file, std::string& content, size_t maxSize = kMaxRequestSiz
     return done == size ? 0 : ERROR_HANDLE_EOF;
 }
 
+// With its time of writing, where one is asked for.
 DWORD ReadWholeFile(const std::string& path, std::string& content,
-                    size_t maxSize = kMaxRequestSize) {
+                    size_t maxSize = kMaxRequestSize, FILETIME* written = nullptr) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return GetLastError();
+    if (written) GetFileTime(file, nullptr, nullptr, written);
     const DWORD error = ReadAll(file, content, maxSize);
     CloseHandle(file);
     return error;
@@ -185,7 +187,9 @@ DWORD ElevatedSteps::Copy(int step, const std::string& installation, const std::
     request.step = step;
     if (kCopyPlan[step].folder == TargetFolder::Installation) request.folder = installation;
     const size_t room = kMaxRequestSize - kRequestHeaderSize - request.folder.size();
-    if (const DWORD error = ReadWholeFile(source, request.content, room)) return error;
+    // The copy carries the source's date, as the user's own copies do.
+    if (const DWORD error = ReadWholeFile(source, request.content, room, &request.written))
+        return error;
     Reply reply;
     if (const DWORD error = Ask(request, reply)) return error;
     return reply.error;

@@ -67,6 +67,8 @@ std::string EncodeRequest(const Request& request) {
     message += static_cast<char>(request.kind);
     message += static_cast<char>(request.step);
     PutNumber(message, static_cast<DWORD>(request.folder.size()));
+    PutNumber(message, request.written.dwLowDateTime);
+    PutNumber(message, request.written.dwHighDateTime);
     return platform::Joined({message, request.folder, request.content});
 }
 
@@ -78,6 +80,7 @@ std::optional<Request> DecodeRequest(std::string&& message) {
     request.kind = static_cast<RequestKind>(message[0]);
     request.step = static_cast<unsigned char>(message[1]);
     const DWORD folderSize = NumberAt(message, 2);
+    request.written = {NumberAt(message, 6), NumberAt(message, 10)};
     if (folderSize > message.size() - kRequestHeaderSize) return std::nullopt;
     request.folder = message.substr(kRequestHeaderSize, folderSize);
     message.erase(0, kRequestHeaderSize + folderSize);

@@ -33,11 +33,13 @@ struct Request {
     int step = 0;
     std::string folder;   // the installation folder
     std::string content;  // a copy's bytes
+    FILETIME written = {};  // the source's time of writing, for the copy (zero: none)
 };
 
 // A whole message, larger than any file of the update with its folder.
 constexpr size_t kMaxRequestSize = 64 * 1024 * 1024;
-constexpr size_t kRequestHeaderSize = 6;  // kind, step, the folder's length in four bytes
+// Kind, step, the folder's length in four bytes, the time of writing in eight.
+constexpr size_t kRequestHeaderSize = 14;
 
 std::string EncodeRequest(const Request& request);
 // nullopt for anything but a request as EncodeRequest makes it; the message is used up.

@@ -3,7 +3,7 @@
 #include <shlobj.h>
 #include <windows.h>
 
-#include "engine/Update.h"
+#include "engine/InstallationRecord.h"
 #include "platform/SystemDllsOnDemand.h"
 
 namespace {

@@ -46,6 +46,33 @@ std::wstring WideOf(const LogText& piece) {
     return platform::Joined({L"\"", wide, L"\"", system ? LongFormAfter(wide) : std::wstring()});
 }
 
+enum class Device { None, Nul, Other };
+
+// By the name, never by opening it: a printer or a port can block at its open or at each
+// write. A device name stands for the device with an extension too, and in any folder.
+Device DeviceNamed(const std::string& path) {
+    if (path.size() > 4 && path[0] == '\\' && path[1] == '\\' && path[2] == '.')
+        return Device::Other;
+    // The name: after the last folder, before its extension, blanks and a colon.
+    const char* name = path.c_str();
+    for (const char* at = name; *at; ++at)
+        if ((*at == '\\' || *at == '/' || *at == ':') && at[1] && at[1] != ':') name = at + 1;
+    char bare[5] = "";
+    size_t length = 0;
+    for (; name[length] && name[length] != '.' && name[length] != ' ' && name[length] != ':';
+         ++length) {
+        if (length >= 4) return Device::None;
+        bare[length] = name[length];
+    }
+    if (!lstrcmpiA(bare, "NUL")) return Device::Nul;
+    for (const char* device : {"CON", "PRN", "AUX"})
+        if (!lstrcmpiA(bare, device)) return Device::Other;
+    const bool numbered = length == 4 && bare[3] >= '1' && bare[3] <= '9';
+    bare[3] = 0;
+    return numbered && (!lstrcmpiA(bare, "COM") || !lstrcmpiA(bare, "LPT")) ? Device::Other
+                                                                            : Device::None;
+}
+
 }  // namespace
 
 std::string DefaultRunLogPath() { return platform::Joined({platform::TempFolder(), "update.log"}); }
@@ -56,12 +83,21 @@ LogText Quoted(std::string_view text) { return LogText(text, LogText::Source::Pr
 
 LogText QuotedPath(std::string_view path) { return LogText(path, LogText::Source::System, true); }
 
-RunLog::RunLog(const std::string& path) : file_(MadeLog(path)) {
+// NUL is an administrator asking for no log; another device takes the fallback, as a folder
+// does.
+RunLog::RunLog(const std::string& path) {
+    const Device device = DeviceNamed(path);
+    if (device == Device::Nul) return;
+    if (device == Device::None) file_ = MadeLog(path);
     if (file_ != INVALID_HANDLE_VALUE) return;
     const DWORD error = GetLastError();
     const std::string fallback = DefaultRunLogPath();
     if (fallback == path) return;
     file_ = MadeLog(fallback);
+    if (device == Device::Other) {
+        Line({"log meant for ", QuotedPath(path), ", written here: a device"});
+        return;
+    }
     Line({"log meant for ", QuotedPath(path), ", written here: error ", std::to_string(error), " "},
          platform::SystemErrorText(error));
 }
@@ -78,6 +114,13 @@ void RunLog::Line(std::initializer_list<LogText> pieces, std::wstring_view syste
     const std::string line = platform::Joined({TimeOfDay(), platform::Utf8(text), "\r\n"});
     DWORD written = 0;
     WriteFile(file_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+Decimal::Decimal(unsigned long value) : first_(sizeof digits_) {
+    do {
+        digits_[--first_] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value);
 }
 
 // Written out by hand: the library's formatted printing brings its whole printf with it.

@@ -12,6 +12,20 @@ extern std::string RunLogPath;
 // The log's place when none is set, or when the one set cannot be had.
 std::string DefaultRunLogPath();
 
+// A number in decimal for a log line, made with no string of its own: a temporary string at
+// each of the many places a number is logged costs its making, its end and its unwinding.
+class Decimal {
+public:
+    explicit Decimal(unsigned long value);
+    std::string_view Text() const {
+        return std::string_view(digits_ + first_, sizeof digits_ - first_);
+    }
+
+private:
+    char digits_[12];
+    unsigned char first_;
+};
+
 // A piece of a log line: the program's own text, in Windows-1255, or a text the system gave,
 // such as a path, in the system's code page; either in quotes, so that blanks at its ends and
 // an empty text show.
@@ -21,6 +35,7 @@ struct LogText {
     LogText(const char* text) : text(text) {}
     LogText(std::string_view text) : text(text) {}
     LogText(const std::string& text) : text(text) {}
+    LogText(const Decimal& number) : text(number.Text()) {}
     LogText(std::string_view text, Source source, bool quoted)
         : text(text), source(source), quoted(quoted) {}
 

@@ -4,6 +4,7 @@
 
 #include "engine/RunLog.h"
 #include "platform/Registry.h"
+#include "platform/TokenElevation.h"
 #include "platform/ProcessFolders.h"
 
 namespace {
@@ -30,9 +31,18 @@ void PrepareUnattendedProcess() {
 }
 
 int ExitCodeOf(const UpdateResult& result) {
-    if (result.end == UpdateEnd::NoInstallation) return kExitNoInstallation;
+    switch (result.end) {
+        case UpdateEnd::NoInstallation:
+            return kExitNoInstallation;
+        case UpdateEnd::AlreadyRunning:
+            return kExitAlreadyRunning;
+        case UpdateEnd::NoExclusion:
+            return kExitUnexpected;
+        default:
+            break;
+    }
     if (result.copiesPassedOver > 0) return kExitCopiesFailed;
-    return kExitDone;
+    return result.restartPending ? kExitRestartCompletes : kExitDone;
 }
 
 int ExitCodeOfRun(platform::FunctionRef<UpdateResult()> run) {
@@ -54,7 +64,7 @@ CopyAnswer SilentInteraction::CopyFailed(const CopyFailure& failure) {
     }
     if (now - failingSince_ >= retryForMs_) {
         failing_.clear();
-        return CopyAnswer::Skip;
+        return failure.restartOffered ? CopyAnswer::AtRestart : CopyAnswer::Skip;
     }
     Sleep(pauseMs_);
     return CopyAnswer::Retry;
@@ -72,6 +82,7 @@ int RunUnattended(const CommandLine& options) {
     request.folder = options.folder;
     request.sourceFolder = ProgramFolder();
     request.unattended = true;
+    request.mayScheduleRestart = platform::RunsElevated();
     SilentInteraction silent;
     return ExitCodeOfRun([&] { return RunUpdate(silent, request); });
 }

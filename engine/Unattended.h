@@ -15,10 +15,10 @@ enum ExitCode : int {
     kExitBadCommandLine = 4,  // nothing done
     kExitUnexpected = 5,      // a failure of another kind: its text in the log
     kExitAlreadyRunning = 6,  // another run of the update is under way: nothing done
+    // Done; files wait for the next start of Windows (ERROR_SUCCESS_REBOOT_REQUIRED, as
+    // Windows Installer and the deployment tools count it).
+    kExitRestartCompletes = 3010,
 };
-
-// The name by which runs of the update know of each other, in every session.
-constexpr const char kRunningMutexName[] = "Global\\SkorelSystemsUpdateRunning";
 
 // Readies the process for a run with nobody at the screen, before anything else: the system
 // shows no box for a drive without a medium nor for a crash, and a crash, or an error that
@@ -33,7 +33,8 @@ int ExitCodeOfRun(platform::FunctionRef<UpdateResult()> run);
 
 // The update with nobody at the screen: no window of any kind. A copy that fails because its
 // target is held is tried again for a while, since a program that is closing may let go; then
-// it is passed over, as is at once a copy that fails for another reason.
+// it is passed over, or waits for the next start of Windows where it may, as is at once a copy
+// that fails for another reason.
 class SilentInteraction final : public UpdateInteraction {
 public:
     explicit SilentInteraction(DWORD retryForMs = 5000, DWORD pauseMs = 250)

@@ -4,35 +4,30 @@
 
 #include <atomic>
 
+#include <iterator>
+
 #include "engine/CopyPlan.h"
-#include "engine/ElevatedRules.h"
+#include "engine/CopySteps.h"
+#include "engine/FileCopies.h"
 #include "engine/InstallPath.h"
 #include "engine/InstallSearch.h"
-#include "engine/LauncherFolder.h"
+#include "engine/InstallationRecord.h"
 #include "engine/MachineWideSteps.h"
 #include "engine/RunLog.h"
 #include "engine/SearchProgress.h"
 #include "engine/UpdateTexts.h"
-#include "platform/JoinedText.h"
-#include "platform/AnsiPath.h"
 #include "platform/FileSearch.h"
+#include "platform/JoinedText.h"
+#include "platform/NamedMutex.h"
+#include "platform/ProcessFolders.h"
 #include "platform/Registry.h"
 #include "platform/SystemDllsOnDemand.h"
 #include "platform/SystemError.h"
-#include "platform/SystemText.h"
-#include "platform/WholeFileReplace.h"
 #include "platform/WorkThread.h"
-#include "platform/ProcessFolders.h"
 
 using platform::Joined;
 
 namespace {
-
-const char kShellFoldersKey[] =
-    "\\software\\microsoft\\windows\\currentversion\\explorer\\shell folders";
-const char kDesktopValue[] = "desktop";
-const char kInstallationKey[] = "\\software\\skorel systems\\skorel";
-const char kInstallPathValue[] = "path";
 
 const char kLaunchVerb[] = "open";
 const char kLaunchParameters[] = " -w 30 -k 10";
@@ -43,9 +38,18 @@ constexpr int kLastLaunchError = 32;
 // answer before it offers to end it.
 constexpr unsigned kSessionEndWaitMs = 4000;
 
+const char kByElevatedInstance[] = " by the elevated instance";
+const char kAtTheRestart[] = "copies at the next start of Windows";
+
 std::string InInstallation(const char* name) { return Joined({InstallPath, "\\", name}); }
 
-std::string Number(unsigned long value) { return std::to_string(value); }
+// A bare "x:" names the drive's current folder, not its root.
+std::string WorkingFolderOf(const std::string& folder) {
+    if (folder.size() == 2 && folder[1] == ':') return Joined({folder, "\\"});
+    return folder;
+}
+
+bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
 
 std::string DateAndTime() {
     SYSTEMTIME now;
@@ -65,8 +69,8 @@ void LogStart(RunLog& log) {
 
 void LogDriveSearched(RunLog& log, const DriveSearched& drive) {
     const std::string found = drive.result ? *drive.result : std::string();
-    log.Line({"searched ", drive.drive, " in ", Number(drive.milliseconds), " ms, ",
-              Number(drive.foldersWalked), " folders walked", drive.result ? ", found " : "",
+    log.Line({"searched ", drive.drive, " in ", Decimal(drive.milliseconds), " ms, ",
+              Decimal(drive.foldersWalked), " folders walked", drive.result ? ", found " : "",
               drive.result ? QuotedPath(found) : LogText("")});
     if (!drive.outOfReach.empty())
         log.Line({"passed over, out of reach: no path the 8-bit file functions can open leads "
@@ -111,138 +115,6 @@ auto Logged(RunLog& log, const char* what, Step step) -> decltype(step()) {
     }
 }
 
-// None when the step's folder is not to be had.
-std::optional<std::string> TargetOf(const CopyStep& step, RunLog& log,
-                                    const UpdateRequest& request) {
-    switch (step.folder) {
-        case TargetFolder::Installation:
-            return InInstallation(step.target);
-        case TargetFolder::Desktop: {
-            const std::optional<std::string> folder = LauncherFolder(log, request.unattended);
-            if (!folder) return std::nullopt;
-            return Joined({*folder, "\\", step.target});
-        }
-        case TargetFolder::Fixed:
-            break;
-    }
-    return std::string(step.target);
-}
-
-// A bare "x:" names the drive's current folder, not its root.
-std::string WorkingFolderOf(const std::string& folder) {
-    if (folder.size() == 2 && folder[1] == ':') return Joined({folder, "\\"});
-    return folder;
-}
-
-bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
-
-// The copy runs on a thread of its own while this one looks at its queue. 0 when it succeeded.
-// The target is replaced whole or not at all: a copy cut short by the program's end, a crash
-// or a power cut would leave the office's shared installation with a broken file.
-DWORD Copy(UpdateInteraction& ui, const std::string& source, const std::string& target) {
-    DWORD error = 0;
-    platform::RunOnWorkThread([&] { error = platform::ReplaceFileWhole(source, target); },
-                              [&] { ui.LookAtQueue(); });
-    return error;
-}
-
-std::string ErrorCode(DWORD error) { return Joined({"error ", Number(error), " "}); }
-
-enum class StepEnd { Copied, PassedOver, Stopped };
-
-const char kByUsersInstance[] = " by the user's instance";
-const char kByElevatedInstance[] = " by the elevated instance";
-
-template <typename Job>
-DWORD OnWorkThread(UpdateInteraction& ui, Job job) {
-    DWORD error = 0;
-    platform::RunOnWorkThread([&] { error = job(); }, [&] { ui.LookAtQueue(); });
-    return error;
-}
-
-// Asked at the press of Install, before the search: the user has just asked for the update, and
-// no prompt breaks into it later, when the user may have turned away.
-void StartElevatedInstance(UpdateInteraction& ui, RunLog& log, MachineWideSteps& machine) {
-    log.Line({"not elevated: asking for an elevated instance for c:\\mark.ico and the record"});
-    HWND owner = ui.MainWindow();
-    const DWORD error = OnWorkThread(ui, [&] { return machine.Start(owner); });
-    if (!error) return log.Line({"elevated instance started"});
-    if (error == ERROR_CANCELLED)
-        return log.Line({"elevated instance not started: administrator approval not given"});
-    log.Line({"elevated instance not started: ", ErrorCode(error)},
-             platform::SystemErrorText(error));
-}
-
-// A copy that the user may not make goes to the elevated instance: c:\mark.ico, or a file of
-// the installation folder when that folder holds the product. The user's own process tries
-// each first, so the elevated instance writes only where the user cannot.
-DWORD CopyByWhoMay(UpdateInteraction& ui, RunLog& log, const UpdateRequest& request,
-                   const CopyStep& step, int number, const std::string& source,
-                   const std::string& target, const char*& by) {
-    MachineWideSteps* machine = request.machineWide;
-    by = machine ? kByUsersInstance : "";
-    const DWORD error = Copy(ui, source, target);
-    const std::string folder = step.folder == TargetFolder::Installation ? InstallPath : "";
-    if (!machine || error != ERROR_ACCESS_DENIED || !ElevatedInstanceMayCopy(number - 1, folder))
-        return error;
-    log.Line({"copy ", Number(number), by, ": ", ErrorCode(error), "(access denied): handed over"});
-    by = kByElevatedInstance;
-    return OnWorkThread(ui, [&] { return machine->Copy(number - 1, InstallPath, source); });
-}
-
-std::string SourceOf(const CopyStep& step, const UpdateRequest& request) {
-    if (request.sourceFolder.empty()) return step.source;
-    return Joined({request.sourceFolder, "\\", step.source});
-}
-
-// The target, or the step's own name when its folder is not to be had; with the copy's error
-// and who made it.
-struct Attempt {
-    std::string target;
-    DWORD error;
-    const char* by;
-};
-
-Attempt TryCopy(UpdateInteraction& ui, RunLog& log, const CopyStep& step, int number,
-                const UpdateRequest& request) {
-    const std::string source = SourceOf(step, request);
-    const std::string copy = Number(number);
-    const std::optional<std::string> target = TargetOf(step, log, request);
-    if (!target) {
-        log.Line({"copy ", copy, " ", QuotedPath(source), ": no folder to copy to"});
-        return {step.target, kDesktopFolderUnknown, ""};
-    }
-    const char* by = "";
-    const DWORD error = CopyByWhoMay(ui, log, request, step, number, source, *target, by);
-    if (!error)
-        log.Line({"copy ", copy, " ", QuotedPath(source), " to ", QuotedPath(*target), by, ": ok"});
-    else
-        log.Line({"copy ", copy, " ", QuotedPath(source), " to ", QuotedPath(*target), by, ": ",
-                  ErrorCode(error)},
-                 platform::SystemErrorText(error));
-    return {*target, error, by};
-}
-
-// A failed copy is told; the user runs it again or passes over it. Stopped when the program
-// is ending: the step is not run.
-StepEnd RunCopyStep(UpdateInteraction& ui, RunLog& log, const CopyStep& step, int number,
-                    const UpdateRequest& request) {
-    ui.SetStatusText(step.statusText);
-    if (ui.Ending()) return StepEnd::Stopped;
-    const std::string source = SourceOf(step, request);
-    for (;;) {
-        const Attempt attempt = TryCopy(ui, log, step, number, request);
-        if (!attempt.error) return StepEnd::Copied;
-        if (ui.Ending()) return StepEnd::Stopped;
-        const CopyAnswer answer = ui.CopyFailed({source, attempt.target, attempt.error});
-        log.Line({"copy ", Number(number), answer == CopyAnswer::Retry ? ": retry" : ": skip"});
-        if (answer == CopyAnswer::Skip) return StepEnd::PassedOver;
-        if (ui.Ending()) return StepEnd::Stopped;
-        if (attempt.by == kByElevatedInstance && !request.machineWide->Running())
-            StartElevatedInstance(ui, log, *request.machineWide);
-    }
-}
-
 void LaunchProduct(UpdateInteraction& ui, RunLog& log) {
     const std::string program = InInstallation(kProductProgram);
     const std::string folder = WorkingFolderOf(InstallPath);
@@ -253,23 +125,9 @@ void LaunchProduct(UpdateInteraction& ui, RunLog& log) {
         return log.Line({"launch ", QuotedPath(program), " with ", Quoted(kLaunchParameters),
                          " in ", QuotedPath(folder), ": started"});
     log.Line({"launch ", QuotedPath(program), " with ", Quoted(kLaunchParameters), " in ",
-              QuotedPath(folder), ": failed, code ", Number(code)});
+              QuotedPath(folder), ": failed, code ", Decimal(code)});
     ui.LaunchFailed(program, code);
 }
-
-}  // namespace
-
-std::string ReadDesktopFolder() {
-    return platform::AnsiPathOrLossy(
-        platform::RegistryKey(HKEY_CURRENT_USER, kShellFoldersKey).ReadString(kDesktopValue));
-}
-
-void SaveInstallPath(const std::string& folder) {
-    platform::RegistryKey(HKEY_CURRENT_CONFIG, kInstallationKey)
-        .WriteString(kInstallPathValue, folder);
-}
-
-namespace {
 
 // Passed over with c:\mark.ico when the user did not approve the elevated instance.
 void RecordInstallation(UpdateInteraction& ui, RunLog& log, MachineWideSteps* machine) {
@@ -308,8 +166,8 @@ public:
         const bool finished = platform::WaitForRunningWork(kSessionEndWaitMs);
         log_.Line({"the session is ending: the update stops",
                    finished ? ""
-                            : Joined({", a step still running after ", Number(kSessionEndWaitMs),
-                                      " ms"})});
+                            : Joined({", a step still running after ",
+                                      Decimal(kSessionEndWaitMs).Text(), " ms"})});
         ui_.CloseStatus();
     }
 
@@ -372,6 +230,61 @@ bool CopiesIntoTheInstallation(const CopyStep& step) {
     return step.folder == TargetFolder::Installation;
 }
 
+// The last of the installation's files: after it they take their names together.
+bool EndsTheSet(int number) {
+    for (int after = number; after < static_cast<int>(std::size(kCopyPlan)); ++after)
+        if (CopiesIntoTheInstallation(kCopyPlan[after])) return false;
+    return true;
+}
+
+// The eight copies. False when the program is ending: the copies stopped before a step.
+bool CopyThePlan(UpdateInteraction& ui, RunLog& log, const UpdateRequest& request,
+                 UpdateResult& result, bool& noneIntoTheInstallation) {
+    FileCopies copies(log, request.mayScheduleRestart);
+    int number = 0;
+    int installationCopies = 0;
+    int installationCopiesFailed = 0;
+    for (const CopyStep& step : kCopyPlan) {
+        const StepEnd end = RunCopyStep(ui, log, copies, step, ++number, request);
+        if (end == StepEnd::Stopped) {
+            Stopped(ui, log, Joined({"stopped before copy ", Decimal(number).Text()}));
+            return false;
+        }
+        if (end == StepEnd::PassedOver) ++result.copiesPassedOver;
+        if (!CopiesIntoTheInstallation(step)) continue;
+        ++installationCopies;
+        if (end == StepEnd::PassedOver) ++installationCopiesFailed;
+        if (!EndsTheSet(number)) continue;
+        const int kept =
+            static_cast<int>(OnWorkThread(ui, [&] { return DWORD(copies.FinishSet()); }));
+        result.copiesPassedOver += kept;
+        installationCopiesFailed += kept;
+    }
+    result.restartPending = copies.RestartPending();
+    noneIntoTheInstallation = installationCopiesFailed >= installationCopies;
+    return true;
+}
+
+// The completion dialog, then the product. When files wait for the restart, the user is told
+// first, and the dialog's steps are for after the restart: the product is not started now.
+UpdateResult Complete(UpdateInteraction& ui, RunLog& log, const UpdateResult& result) {
+    if (ui.Ending()) return Stopped(ui, log, "the completion dialog is not shown");
+    if (result.restartPending) {
+        log.Line({kAtTheRestart});
+        ui.ReportRestartPending();
+    }
+    const bool cancelled = ui.ConfirmLaunch() == kConfirmCancelled;
+    log.Line({cancelled ? "completion dialog: cancel" : "completion dialog: ok"});
+    if (cancelled) return result;
+    if (result.restartPending) {
+        log.Line({"the product is not started: ", kAtTheRestart});
+        return result;
+    }
+    if (ui.Ending()) return Stopped(ui, log, "the product is not started");
+    LaunchProduct(ui, log);
+    return result;
+}
+
 UpdateResult RunLoggedUpdate(UpdateInteraction& ui, RunLog& log, const UpdateRequest& request) {
     LogStart(log);
     if (request.unattended) log.Line({"unattended: no windows, the product is not started"});
@@ -386,44 +299,45 @@ UpdateResult RunLoggedUpdate(UpdateInteraction& ui, RunLog& log, const UpdateReq
     if (const auto ended = TakeInstallation(ui, log, request, stopSearch)) return *ended;
 
     UpdateResult result;
-    int number = 0;
-    int installationCopies = 0;
-    int installationCopiesFailed = 0;
-    for (const CopyStep& step : kCopyPlan) {
-        const StepEnd end = RunCopyStep(ui, log, step, ++number, request);
-        if (end == StepEnd::Stopped)
-            return Stopped(ui, log, Joined({"stopped before copy ", Number(number)}));
-        if (end == StepEnd::PassedOver) ++result.copiesPassedOver;
-        if (!CopiesIntoTheInstallation(step)) continue;
-        ++installationCopies;
-        if (end == StepEnd::PassedOver) ++installationCopiesFailed;
-    }
+    bool noneIntoTheInstallation = false;
+    if (!CopyThePlan(ui, log, request, result, noneIntoTheInstallation))
+        return {UpdateEnd::Stopped, 0};
     if (ui.Ending()) return Stopped(ui, log, "stopped before the record");
     // Not one file went into the folder: it is no installation of this update, and a record of
     // it would replace a good one.
-    if (installationCopiesFailed == installationCopies)
+    if (noneIntoTheInstallation)
         log.Line({"every copy into the installation folder failed: the record is left as it was"});
     else
         RecordInstallation(ui, log, request.machineWide);
     ui.CloseStatus();
-    if (request.unattended) {
-        log.Line({"done, ", Number(result.copiesPassedOver),
-                  " copies passed over; the product is not started"});
-        return result;
-    }
-    if (ui.Ending()) return Stopped(ui, log, "the completion dialog is not shown");
-    const bool cancelled = ui.ConfirmLaunch() == kConfirmCancelled;
-    log.Line({cancelled ? "completion dialog: cancel" : "completion dialog: ok"});
-    if (cancelled) return result;
-    if (ui.Ending()) return Stopped(ui, log, "the product is not started");
-    LaunchProduct(ui, log);
+    if (!request.unattended) return Complete(ui, log, result);
+    log.Line({"done, ", Decimal(result.copiesPassedOver), " copies passed over",
+              result.restartPending ? ", " : "", result.restartPending ? kAtTheRestart : "",
+              "; the product is not started"});
     return result;
+}
+
+// Owned only while an update runs, so that an idle window keeps no other run out: a second
+// run would copy over the files the first is copying.
+std::optional<UpdateResult> TakeExclusion(UpdateInteraction& ui, platform::NamedMutex& running) {
+    if (running.State() == platform::NamedMutex::Owned) return std::nullopt;
+    if (running.State() == platform::NamedMutex::Elsewhere) {
+        ui.ReportAlreadyRunning();
+        return UpdateResult{UpdateEnd::AlreadyRunning};
+    }
+    RunLog log(RunLogPath);
+    log.Line({"no exclusion from other runs: error ", Decimal(running.Error()), " "},
+             platform::SystemErrorText(running.Error()));
+    ui.ReportNoExclusion();
+    return UpdateResult{UpdateEnd::NoExclusion};
 }
 
 }  // namespace
 
 // An error the update does not expect is logged before it goes on to the caller.
 UpdateResult RunUpdate(UpdateInteraction& ui, const UpdateRequest& request) {
+    platform::NamedMutex running(kRunningMutexName);
+    if (const auto ended = TakeExclusion(ui, running)) return *ended;
     RunLog log(RunLogPath);
     try {
         return RunLoggedUpdate(ui, log, request);

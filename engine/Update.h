@@ -6,6 +6,9 @@
 
 class MachineWideSteps;
 
+// The name by which runs of the update know of each other, in every session.
+constexpr const char kRunningMutexName[] = "Global\\SkorelSystemsUpdateRunning";
+
 // How the update is to run; as the main window runs it unless the command line says otherwise.
 struct UpdateRequest {
     // The installation folder, taken as it stands like a typed one: no search.
@@ -17,6 +20,8 @@ struct UpdateRequest {
     // Where this process may lack the rights: who does c:\mark.ico, the record and a copy into
     // the installation that the user may not make. None: this process does every step.
     MachineWideSteps* machineWide = nullptr;
+    // This process may have the system replace a held file at the next start of Windows.
+    bool mayScheduleRestart = false;
 };
 
 enum class UpdateEnd {
@@ -24,23 +29,21 @@ enum class UpdateEnd {
     NoInstallation,  // unattended, no drive holds the product: nothing changed
     NoFolderGiven,   // the folder entry left blank: nothing changed
     Stopped,         // the program is ending: stopped before a step
+    AlreadyRunning,  // another update runs: nothing changed, no log written
+    NoExclusion,     // whether another update runs cannot be told: nothing changed
 };
 
 struct UpdateResult {
     UpdateEnd end = UpdateEnd::Done;
     int copiesPassedOver = 0;
+    // Files wait for the next start of Windows to take their names.
+    bool restartPending = false;
 };
 
-// The whole update: locates the installation (or asks for it), copies the update's files,
+// The whole update, while no other runs (else it ends with AlreadyRunning and writes no log):
+// locates the installation (or asks for it), copies the update's files,
 // records the installation folder and, once the user confirms, starts the product.
 // A registry failure raises platform::RegistryError and ends the update at that point. A blank
 // folder entry ends it before anything is changed, and so does the program's ending before
 // any step that has not begun.
 UpdateResult RunUpdate(UpdateInteraction& ui, const UpdateRequest& request = UpdateRequest());
-
-// The current user's desktop folder as the registry records it, or an empty text; read wide and
-// given as the 8-bit functions can open it.
-std::string ReadDesktopFolder();
-
-// Records the installation folder in the registry.
-void SaveInstallPath(const std::string& folder);

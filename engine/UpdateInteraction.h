@@ -3,21 +3,28 @@
 
 #include <string>
 
+#include "platform/FileHolders.h"
 #include "platform/FunctionRef.h"
 
 // A copy step that failed: its source in the update's folder, its target as the update built
-// it and the system's error code.
+// it (or the file in its way) and the system's error code; for a held target, the programs
+// that hold it, where the system can tell, and whether its replacement may wait for the next
+// start of Windows.
 struct CopyFailure {
     std::string source;
     std::string target;
     DWORD error;
+    platform::FileHolders holders;
+    bool restartOffered = false;
 };
 
 // The error of a copy that has no folder to go to: the desktop folder is not recorded. Marked
 // as the program's own, apart from the system's codes.
 constexpr DWORD kDesktopFolderUnknown = 0x20000000 | 1;
 
-enum class CopyAnswer { Retry, Skip };
+// AtRestart: the file is replaced at the next start of Windows, with the installation's other
+// files when it is one of them.
+enum class CopyAnswer { Retry, Skip, AtRestart };
 
 // What the update procedure asks of the windows. The user interface provides it; the
 // procedure knows nothing else of the windows.
@@ -40,6 +47,13 @@ public:
     virtual void ReportNoFolderGiven() = 0;
     // Tells the user that the folder given holds no product and that nothing was changed.
     virtual void ReportNoProductIn(const std::string& folder) = 0;
+    // Tells the user that the update completes when Windows starts again.
+    virtual void ReportRestartPending() {}
+    // Tells the user that another update runs: this one changes nothing.
+    virtual void ReportAlreadyRunning() {}
+    // Tells the user that whether another update runs cannot be told, so this one does not run
+    // (the log says why).
+    virtual void ReportNoExclusion() {}
     // A device path (\\.\ or \\?\) was typed for the folder: the update ended, nothing
     // changed.
     virtual void ReportDevicePath(const std::string& folder) = 0;

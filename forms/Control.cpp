@@ -69,7 +69,7 @@ bool Control::CanFocus() const {
 
 void Control::SetFocus() { owner_.FocusControl(*this); }
 
-void Control::SetText(const std::string& text) { SetWideText(FromWindows1255(text)); }
+void Control::SetText(std::string_view text) { SetWideText(FromWindows1255(text)); }
 
 void Control::SetWideText(const std::wstring& text) {
     text_ = text;

@@ -36,7 +36,7 @@ public:
     void SetFocus();
 
     // The caption or content, Windows-1255.
-    void SetText(const std::string& text);
+    void SetText(std::string_view text);
     void SetWideText(const std::wstring& text);
 
     // Button behaviour: Enter and clicks; the form frames the button that Enter would press.

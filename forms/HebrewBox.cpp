@@ -28,8 +28,15 @@ LRESULT CALLBACK SetUpBox(HWND box, UINT message, WPARAM wParam, LPARAM lParam) 
     const LRESULT result = CallWindowProcW(boxProcedure, box, message, wParam, lParam);
     if (message != WM_INITDIALOG || !namedButtons) return result;
     if (boxFont) EnumChildWindows(box, TakeTheWindowsFont, reinterpret_cast<LPARAM>(boxFont));
-    for (const BoxButton& button : *namedButtons)
-        SetDlgItemTextW(box, button.id, FromWindows1255(button.text).c_str());
+    for (const BoxButton& button : *namedButtons) {
+        const HWND item = GetDlgItem(box, button.madeAs ? button.madeAs : button.id);
+        if (button.madeAs && item) {
+            SetWindowLongPtrW(item, GWLP_ID, button.id);
+            if (GetWindowLongW(item, GWL_STYLE) & BS_DEFPUSHBUTTON)
+                SendMessageW(box, DM_SETDEFID, button.id, 0);
+        }
+        SetWindowTextW(item, FromWindows1255(button.text).c_str());
+    }
     namedButtons = nullptr;
     if (boxFont) FitBoxToItsFont(box, boxFont);
     return result;
@@ -51,7 +58,7 @@ LRESULT CALLBACK TakeTheBox(int code, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-int ShowHebrewBox(const std::wstring& text, const std::string& caption, UINT type,
+int ShowHebrewBox(const std::wstring& text, std::string_view caption, UINT type,
                   const std::vector<BoxButton>& buttons, HFONT font) {
     // The box's layout follows the language its template is taken in.
     const WORD hebrew = MAKELANGID(LANG_HEBREW, SUBLANG_DEFAULT);

@@ -11,7 +11,7 @@ public:
     using PaintedControl::PaintedControl;
     ~Label() override;
 
-    void SetCaption(const std::string& text) { SetText(text); }
+    void SetCaption(std::string_view text) { SetText(text); }
     void LayOut() override;
 
 protected:

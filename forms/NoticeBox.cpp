@@ -4,7 +4,7 @@
 
 namespace platform {
 
-void ShowNoticeBox(HWND owner, const std::string& text, const std::wstring& caption) {
+void ShowNoticeBox(HWND owner, std::string_view text, const std::wstring& caption) {
     MessageBoxW(owner, FromWindows1255(text).c_str(), caption.c_str(),
                 MB_OK | MB_ICONINFORMATION | MB_RTLREADING | MB_RIGHT);
 }

@@ -8,18 +8,24 @@ namespace platform {
 // from every session, a start-up script's and a remote run's included.
 class NamedMutex {
 public:
+    enum Outcome {
+        Owned,      // this process made it
+        Elsewhere,  // another process had made it: also one whose account keeps this one out
+        Failed,     // neither can be told (Error says why)
+    };
+
     explicit NamedMutex(const char* name);
     ~NamedMutex();
     NamedMutex(const NamedMutex&) = delete;
     NamedMutex& operator=(const NamedMutex&) = delete;
 
-    // True when another process had made it: also when that process's account keeps this one
-    // out of it, as the system's own account does a user's.
-    bool MadeElsewhere() const { return madeElsewhere_; }
+    Outcome State() const { return state_; }
+    DWORD Error() const { return error_; }
 
 private:
     HANDLE mutex_;
-    bool madeElsewhere_;
+    Outcome state_ = Owned;
+    DWORD error_ = 0;
 };
 
 }  // namespace platform

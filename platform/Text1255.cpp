@@ -4,6 +4,6 @@
 
 namespace platform {
 
-std::wstring FromWindows1255(const std::string& text) { return FromCodePage(kWindows1255, text); }
+std::wstring FromWindows1255(std::string_view text) { return FromCodePage(kWindows1255, text); }
 
 }  // namespace platform

@@ -24,6 +24,7 @@ TEXTS = [
     ("kCopyFailedText", "לא ניתן להעתיק את הקובץ:", "The file could not be copied:"),
     ("kFileInUse", "הקובץ תפוס על ידי תוכנית אחרת. סגור את מערכת סקורל ואת שרת הדוחות ונסה שוב.", "The file is held by another program. Close the Skorel system and the report server and try again."),
     ("kNoRightToWrite", "אין הרשאה לכתוב את הקובץ. הפעל את העדכון כמנהל מערכת.", "No right to write the file. Start the update as administrator."),
+    ("kApprovalNotGiven", "לא ניתן אישור מנהל מערכת לכתיבת הקובץ.", "No administrator approval was given to write the file."),
     ("kSourceMissing", "קובץ העדכון חסר במחיצת העדכון.", "The update's file is missing from the update's folder."),
     ("kDiskFull", "הדיסק מלא: אין בו מקום לקובץ.", "The disk is full: there is no room for the file."),
     ("kRetryCaption", "נסה שוב", "Retry"),
@@ -58,12 +59,20 @@ TEXTS = [
     ("kEmptyLogOption", "לא צוין קובץ אחרי /LOG=.", "No file was given after /LOG=."),
     ("kSeeHelp", "האפשרויות: update /?", "The options: update /?"),
     ("kFolderNotInCodePage", "המחיצה אחרי /D= מכילה תו שדף הקוד של המערכת אינו יכול לבטא.", "The folder after /D= holds a character that the system's code page cannot express."),
+    ("kDeviceFolderOption", "התיקייה אחרי /D= היא נתיב של התקן ולא תיקייה.", "The folder after /D= is a device path, not a folder."),
     ("kLogNotInCodePage", "הקובץ אחרי /LOG= מכיל תו שדף הקוד של המערכת אינו יכול לבטא.", "The file after /LOG= holds a character that the system's code page cannot express."),
     ("kAlreadyRunning", "עדכון הגרסה כבר פועל. המתן לסיומו ואז הפעל אותו שוב.", "The version update is already running. Wait for it to end, then start it again."),
     ("kNoProductCaption", "מחיצת ההתקנה שגויה", "Wrong installation folder"),
+    ("kDevicePathText", "זהו נתיב של התקן ולא תיקייה:", "This is a device path, not a folder:"),
     ("kNoProductText", "המחיצה שצוינה אינה מכילה את מערכת סקורל (qmx.exe):", "The folder given does not hold the Skorel system (qmx.exe):"),
     ("kNothingChanged", "לא בוצע כל שינוי.", "Nothing was changed."),
     ("kDesktopUnknown", "תיקיית שולחן העבודה אינה רשומה במאגר הרישום: אין לאן להעתיק את הקובץ.", "The desktop folder is not recorded in the registry: there is nowhere to copy the file."),
+    ("kAtRestartCaption", "בהפעלה מחדש", "At the restart"),
+    ("kHeldBy", "הקובץ פתוח בתוכניות האלה:", "These programs have the file open:"),
+    ("kHeldByProcess", " (תהליך ", " (process "),
+    ("kCloseThemAndRetry", "סגור אותן ונסה שוב.", "Close them and try again."),
+    ("kRestartPendingText", "העדכון יושלם כאשר Windows יופעל מחדש. בצע את הפעולות שבמסך הבא לאחר ההפעלה מחדש.", "The update completes when Windows restarts. Carry out the steps on the next screen after the restart."),
+    ("kNoExclusion", "לא ניתן לדעת אם עדכון אחר פועל: העדכון לא הופעל.", "Whether another update is running cannot be told: the update did not run."),
 ]
 
 MEMO_LINES = [

@@ -70,14 +70,49 @@ std::wstring BoxText(const char* headline, const std::string& path, const std::w
                              platform::FromSystemCodePage(path), L"\n\n", reason});
 }
 
+// The programs that hold the file, a line each, and what to do about them.
+std::wstring HoldersText(const platform::FileHolders& holders) {
+    if (!holders.count) return std::wstring();
+    const std::wstring process = platform::FromWindows1255(kHeldByProcess);
+    std::wstring text = platform::Joined({L"\n\n", platform::FromWindows1255(kHeldBy)});
+    for (UINT at = 0; at < holders.count; ++at) {
+        wchar_t line[96];
+        wsprintfW(line, L"\n%s%s%lu)", holders.listed[at].name, process.c_str(),
+                  holders.listed[at].processId);
+        text += line;
+    }
+    return platform::Joined({text, L"\n", platform::FromWindows1255(kCloseThemAndRetry)});
+}
+
+// Retry is the default (Enter), Skip the cancel button (Escape); the restart only where a
+// held file may wait for it. In the box of three, the Try Again button stands for Retry.
+const platform::BoxButton kChoices[] = {
+    {IDRETRY, kRetryCaption, IDTRYAGAIN},
+    {IDCONTINUE, kAtRestartCaption, 0},
+    {IDCANCEL, kSkipCaption, 0},
+};
+const platform::BoxButton kRetryOrSkip[] = {{IDRETRY, kRetryCaption, 0},
+                                            {IDCANCEL, kSkipCaption, 0}};
+
+CopyAnswer AnswerOf(int pressed) {
+    if (pressed == IDRETRY) return CopyAnswer::Retry;
+    return pressed == IDCONTINUE ? CopyAnswer::AtRestart : CopyAnswer::Skip;
+}
+
 }  // namespace
 
 CopyAnswer AskAboutFailedCopy(const CopyFailure& failure) {
-    const int pressed =
-        platform::ShowHebrewBox(BoxText(kCopyFailedText, failure.target, CopyReason(failure.error)),
-                                kCopyFailedCaption, MB_RETRYCANCEL | MB_ICONWARNING | MB_DEFBUTTON1,
-                                {{IDRETRY, kRetryCaption}, {IDCANCEL, kSkipCaption}});
-    return pressed == IDRETRY ? CopyAnswer::Retry : CopyAnswer::Skip;
+    const bool restart = failure.restartOffered;
+    const std::vector<platform::BoxButton> buttons =
+        restart
+            ? std::vector<platform::BoxButton>(std::begin(kChoices), std::end(kChoices))
+            : std::vector<platform::BoxButton>(std::begin(kRetryOrSkip), std::end(kRetryOrSkip));
+    const UINT type =
+        restart ? MB_CANCELTRYCONTINUE | MB_DEFBUTTON2 : MB_RETRYCANCEL | MB_DEFBUTTON1;
+    return AnswerOf(platform::ShowHebrewBox(
+        platform::Joined({BoxText(kCopyFailedText, failure.target, CopyReason(failure.error)),
+                          HoldersText(failure.holders)}),
+        kCopyFailedCaption, type | MB_ICONWARNING, buttons));
 }
 
 void TellNoProductIn(const std::string& folder) {

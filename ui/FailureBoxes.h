@@ -5,7 +5,8 @@
 
 // The boxes that tell the user of a step that failed, with the reason in plain words.
 
-// A copy that failed: the target's full path and why; Retry (Enter) or Skip (Escape).
+// A copy that failed: the target's full path and why, and the programs that hold it; Retry
+// (Enter) or Skip (Escape), and for a held file that may wait, the restart.
 CopyAnswer AskAboutFailedCopy(const CopyFailure& failure);
 
 // A folder given that holds no product: the folder, and that nothing was changed.

@@ -5,6 +5,7 @@
 #include "forms/NoticeBox.h"
 #include "platform/JoinedText.h"
 #include "resources/WindowTexts.h"
+#include "ui/CommandLineBoxes.h"
 #include "ui/FailureBoxes.h"
 #include "ui/FormStatus_un.h"
 #include "ui/OKBottomDlg_un.h"
@@ -64,6 +65,25 @@ void WindowInteraction::ReportNoProductIn(const std::string& folder) {
     platform::EndBusy();
     platform::App().DropPendingInput();
     TellNoProductIn(folder);
+}
+
+void WindowInteraction::ReportRestartPending() {
+    platform::EndBusy();
+    platform::App().DropPendingInput();
+    platform::ShowNoticeBox(form1->Handle(), kRestartPendingText, platform::App().Title());
+}
+
+void WindowInteraction::ReportAlreadyRunning() {
+    platform::EndBusy();
+    platform::App().DropPendingInput();
+    TellAlreadyRunning();
+}
+
+// Why is in the log.
+void WindowInteraction::ReportNoExclusion() {
+    platform::EndBusy();
+    platform::App().DropPendingInput();
+    platform::ShowNoticeBox(form1->Handle(), kNoExclusion, platform::App().Title());
 }
 
 void WindowInteraction::ReportDevicePath(const std::string& folder) {

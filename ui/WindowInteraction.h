@@ -19,6 +19,9 @@ public:
     void AskForFolder() override;
     void ReportNoFolderGiven() override;
     void ReportNoProductIn(const std::string& folder) override;
+    void ReportRestartPending() override;
+    void ReportAlreadyRunning() override;
+    void ReportNoExclusion() override;
     void ReportDevicePath(const std::string& folder) override;
     int ConfirmLaunch() override;
     bool Ending() override;

@@ -11,7 +11,6 @@
 #include "engine/Update.h"
 #include "forms/Application.h"
 #include "platform/DllSearchGuard.h"
-#include "platform/NamedMutex.h"
 #include "platform/TokenElevation.h"
 #include "resources/Layouts.h"
 #include "ui/CommandLineBoxes.h"
@@ -26,6 +25,16 @@ namespace {
 
 // How Install runs the update: with the command line's folder, when it gives one.
 UpdateRequest installRequest;
+
+// A service's window station, or session 0's, shows nobody its windows.
+bool CanShowWindows() {
+    USEROBJECTFLAGS flags = {};
+    DWORD needed = 0;
+    const HWINSTA station = GetProcessWindowStation();
+    if (!station || !GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, &needed))
+        return true;
+    return (flags.dwFlags & WSF_VISIBLE) != 0;
+}
 
 int RunWithWindows() {
     platform::Application& application = platform::App();
@@ -62,7 +71,11 @@ void Tform1::BitBtn1Click() {
     WindowInteraction windows;
     ElevatedSteps elevated;
     UpdateRequest request = installRequest;
-    if (!platform::RunsElevated()) request.machineWide = &elevated;
+    // Elevated, this process may have the system replace a held file at the next start.
+    if (!platform::RunsElevated())
+        request.machineWide = &elevated;
+    else
+        request.mayScheduleRestart = true;
     RunUpdate(windows, request);
 }
 
@@ -76,22 +89,19 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (options.unattended) PrepareUnattendedProcess();
     platform::RestrictDllSearchToSystemFolder();
     if (IsElevatedInstanceCall(GetCommandLineA())) return RunElevatedInstance(GetCommandLineA());
+    // A line that asks for /S in any form, or a run where no one can see a window, shows no
+    // box: one would wait for an answer that nobody can give.
+    const bool noBox = options.unattended || options.unattendedAsked || !CanShowWindows();
     if (options.problem != CommandLineProblem::None) {
-        if (!options.unattended) TellBadCommandLine(options);
+        if (!noBox) TellBadCommandLine(options);
         return kExitBadCommandLine;
     }
+    if (options.unattended) return RunUnattended(options);
+    if (noBox) return kExitBadCommandLine;
     if (options.help) {
         ShowCommandLineHelp();
         return kExitDone;
     }
-    // Held until the program ends: a second run would copy over the files the first is
-    // copying.
-    const platform::NamedMutex running(kRunningMutexName);
-    if (running.MadeElsewhere()) {
-        if (!options.unattended) TellAlreadyRunning();
-        return kExitAlreadyRunning;
-    }
-    if (options.unattended) return RunUnattended(options);
     if (options.logFile) RunLogPath = *options.logFile;
     installRequest.folder = options.folder;
     return RunWithWindows();

@@ -128,3 +128,26 @@ TEST(CommandLineRead, TakesTheFolderAndLogFileInTheSystemsCodePageOrTellsWhyNot)
         EXPECT_EQ(options.offending, c.offending);
     }
 }
+
+// /S or -S at the start of an argument, or as a word of the folder that /D= takes, is a run
+// meant to be unattended: it shows no box, whatever else is wrong on the line.
+TEST(CommandLineParse, KnowsAnUnattendedRunInAnyForm) {
+    struct Case {
+        const char* line;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"update /S", true},
+        {"update -s /D=d:\\sk", true},
+        {"update /S/D=d:\\sk", true},
+        {"update /D=d:\\sk /S", true},
+        {"update /D=d:\\sk -S", true},
+        {"update /sx", true},
+        {"update", false},
+        {"update /D=d:\\s", false},
+        {"update /D=d:\\a/s", false},
+        {"update /LOG=s.log", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseCommandLine(c.line).unattendedAsked, c.asked) << c.line;
+}

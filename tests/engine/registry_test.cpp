@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/Update.h"
+#include "engine/InstallationRecord.h"
 #include "platform/Registry.h"
 #include "platform/RegistryApi.h"
 #include "tests/support/TestRegistry.h"

@@ -12,6 +12,7 @@
 #include "engine/MachineWideSteps.h"
 #include "engine/RunLog.h"
 #include "engine/Unattended.h"
+#include "engine/InstallationRecord.h"
 #include "engine/Update.h"
 #include "engine/UpdateTexts.h"
 #include "platform/Registry.h"
@@ -213,22 +214,46 @@ TEST_F(RunUpdateTest, TypicalRunCopiesRecordsAndStartsTheProduct) {
     EXPECT_EQ(Launch("d:\\apps\\sys"), "\"d:\\apps\\sys\\qmx.exe\"  -w 30 -k 10\nd:\\apps\\sys\n");
 }
 
+// The exclusion is held while an update runs, and only then: a run that finds it held changes
+// nothing and writes no log, and once it is let go the next run goes ahead.
+TEST_F(RunUpdateTest, RunWhileAnotherRunsChangesNothingAndWritesNoLog) {
+    InstallProduct("d:\\apps\\sys");
+    PlaceFile(kLogFile, "the other run's log");
+    const HANDLE other = CreateMutexA(nullptr, FALSE, kRunningMutexName);
+    ASSERT_TRUE(other);
+    ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "left by another run";
+
+    EXPECT_EQ(RunUpdate(ui).end, UpdateEnd::AlreadyRunning);
+    EXPECT_EQ(ReadFile(kLogFile), "the other run's log");
+    EXPECT_FALSE(ReadFile("d:\\apps\\sys\\hh"));
+    CloseHandle(other);
+
+    EXPECT_EQ(RunUpdate(ui).end, UpdateEnd::Done);
+    EXPECT_EQ(ReadFile("d:\\apps\\sys\\hh"), ContentOf("hh"));
+    const HANDLE after = CreateMutexA(nullptr, FALSE, kRunningMutexName);
+    EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "let go at its end";
+    CloseHandle(after);
+}
+
 TEST_F(RunUpdateTest, EachStatusTextIsShownBeforeItsStep) {
     InstallProduct("d:\\apps\\sys");
     const std::vector<std::string> targets = TargetsFor("d:\\apps\\sys", kDesktop);
     std::vector<std::string> seen;
     ui.onStatus = [&](const std::string&) {
         std::string present;
-        for (const std::string& target : targets) present += ReadFile(target) ? '+' : '-';
+        for (const std::string& target : targets)
+            present += ReadFile(target) ? '+' : ReadFile(target + ".updating") ? 'b' : '-';
         present += RecordedPath() ? " recorded" : "";
         seen.push_back(present);
     };
 
     RunUpdate(ui);
 
+    // Each installation file is written beside its target (b) in its own step; the six take
+    // their names together once the last is written. The icon is replaced in its step.
     EXPECT_EQ(seen,
-              (std::vector<std::string>{"--------", "--------", "+-------", "++------", "+++-----",
-                                        "++++----", "+++++---", "++++++--", "+++++++-"}));
+              (std::vector<std::string>{"--------", "--------", "b-------", "bb------", "bbb-----",
+                                        "bbbb----", "bbbb+---", "bbbb+b--", "+++++++-"}));
 }
 
 TEST_F(RunUpdateTest, InstallationInADriveRootStartsInThatRoot) {
@@ -526,8 +551,10 @@ const EndingCase kEndingCases[] = {
     // The entry closes with the program, empty: that is no answer to report.
     {"DuringFolderEntry", "ask", "", 0, ""},
     {"BeforeStep1", "status "s + kCopyingSystemFile1, kTypedFolder, 0, kTypedFolder},
-    {"BeforeStep3", "status "s + kCopyingSystemFile3, kTypedFolder, 2, kTypedFolder},
-    {"BeforeStep5", "status "s + kCopyingSystemFile5, kTypedFolder, 4, kTypedFolder},
+    // The installation's files take their names together after the last of them is written: a
+    // run stopped before that leaves them all old.
+    {"BeforeStep3", "status "s + kCopyingSystemFile3, kTypedFolder, 0, kTypedFolder},
+    {"BeforeStep5", "status "s + kCopyingSystemFile5, kTypedFolder, 0, kTypedFolder},
     {"BeforeStep8", "status "s + kCopyingLauncher, kTypedFolder, 7, kTypedFolder},
     {"InTheCompletionDialog", "confirm", kTypedFolder, 8, kTypedFolder},
 };
@@ -603,7 +630,10 @@ TEST_F(RunUpdateTest, LogTellsEachStepOfATypicalRun) {
 
     ExpectLogMatches(
         LogLines(),
-        {kLogStart, kProgramLine, kProgramFolderLine, kCurrentFolderLine,
+        {kLogStart,
+         kProgramLine,
+         kProgramFolderLine,
+         kCurrentFolderLine,
          "searched c: in \\d+ ms, 2 folders walked",  // c: and c:\\apps; c:\\windows is hidden
          "searched d: in \\d+ ms, 2 folders walked, found \"d:\\\\apps\\\\sys\"",
          "installation found \"d:\\\\apps\\\\sys\"",
@@ -614,9 +644,11 @@ TEST_F(RunUpdateTest, LogTellsEachStepOfATypicalRun) {
          "copy 5 \"mark.ico\" to \"c:\\\\mark.ico\": ok",
          "copy 6 \"q\" to \"d:\\\\apps\\\\sys\\\\q\": ok",
          "copy 7 \"reportd.exe\" to \"d:\\\\apps\\\\sys\\\\reportd.exe\": ok",
+         "the installation's files took their names",
          "desktop folder \"e:\\\\desktop\"",
          "copy 8 \"skorel.exe\" to \"e:\\\\desktop\\\\skorel.exe\": ok",
-         "recorded \"d:\\\\apps\\\\sys\"", "completion dialog: ok",
+         "recorded \"d:\\\\apps\\\\sys\"",
+         "completion dialog: ok",
          "launch \"d:\\\\apps\\\\sys\\\\qmx.exe\" with \" -w 30 -k 10\" in "
          "\"d:\\\\apps\\\\sys\": started"});
 }
@@ -643,11 +675,11 @@ TEST_F(RunUpdateTest, LogTellsAFailedCopyAndTheAnswers) {
     const std::string failed =
         "copy 3 \"qq\" to \"f:\\\\sys\\\\qq\": error 32 [^ ].*";  // the system's own text follows
     ExpectLogMatches(
-        rest,
-        {"no drive holds the product: asking for the folder", "folder typed \"f:\\\\sys\"",
-         "copy 1 .*: ok", "copy 2 .*: ok", failed, "copy 3: retry", failed, "copy 3: skip",
-         "copy 4 .*: ok", "copy 5 .*: ok", "copy 6 .*: ok", "copy 7 .*: ok", "desktop folder .*",
-         "copy 8 .*: ok", "recorded \"f:\\\\sys\"", "completion dialog: cancel"});
+        rest, {"no drive holds the product: asking for the folder", "folder typed \"f:\\\\sys\"",
+               "copy 1 .*: ok", "copy 2 .*: ok", failed, "copy 3: retry", failed, "copy 3: skip",
+               "copy 4 .*: ok", "copy 5 .*: ok", "copy 6 .*: ok", "copy 7 .*: ok",
+               "the installation's files took their names", "desktop folder .*", "copy 8 .*: ok",
+               "recorded \"f:\\\\sys\"", "completion dialog: cancel"});
     held.LetGo();
     EXPECT_EQ(ReadFile("f:\\sys\\qq"), "older");
 }

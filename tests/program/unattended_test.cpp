@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "tests/support/UpdateFiles.h"
 #include "tests/support/HeldOpen.h"
+#include "tests/support/LimitedToken.h"
 #include "tests/support/Processes.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestFiles.h"
@@ -128,6 +130,19 @@ protected:
         return ReadFile(path).value_or("(no log)");
     }
 
+    // Started as UAC starts an administrator's programs: not elevated.
+    static DWORD RunUnelevated(const std::string& arguments) {
+        PROCESS_INFORMATION started = {};
+        const std::string line = "\"" + std::string(kProgram) + "\" " + arguments;
+        if (!limitedtoken::Start(kProgram, line, kToolFolder, started)) return 99;
+        EXPECT_EQ(WaitForSingleObject(started.hProcess, 60000), WAIT_OBJECT_0);
+        DWORD code = 99;
+        GetExitCodeProcess(started.hProcess, &code);
+        CloseHandle(started.hThread);
+        CloseHandle(started.hProcess);
+        return code;
+    }
+
     static bool WaitUntilLogHas(const std::string& text) {
         for (DWORD waited = 0; waited < 5000; waited += 10, Sleep(10))
             if (Log().find(text) != std::string::npos) return true;
@@ -153,13 +168,13 @@ TEST_F(UnattendedRun, NoInstallationEndsWithOneAndChangesNothing) {
     EXPECT_NE(Log().find("nothing changed"), std::string::npos) << Log();
 }
 
+// Not elevated, a held file cannot wait for the next start of Windows.
 TEST_F(UnattendedRun, HeldTargetIsPassedOverAndEndsWithTwo) {
     InstallProduct(kInstallation);
     testfiles::PlaceFile(kInstallation + "\\q"s, "held");
     HeldOpen held(kInstallation + "\\q"s);
     const DWORD start = GetTickCount();
-    const programrun::Result run = Run("/S");
-    EXPECT_EQ(run.exitCode, 2u) << Log();
+    EXPECT_EQ(RunUnelevated("/S"), 2u) << Log();
     EXPECT_GE(GetTickCount() - start, 5000u) << "tried again for five seconds";
     held.LetGo();
     EXPECT_EQ(ReadFile(kInstallation + "\\q"s), "held");
@@ -577,6 +592,381 @@ TEST_F(KilledRun, TargetHoldsTheOldBytesOrTheNewOnesAndNothingIsLeftAfterTheNext
             << "left behind";
     }
     EXPECT_GT(cutShortBeside, 0) << "no kill came while the new file was still being written";
+}
+
+// The files in use: the running product holds its files open, a deployment runs the update
+// during working hours and again at every boot.
+class FilesInUse : public UnattendedRun {
+protected:
+    static constexpr const char* kSet[] = {"hh", "h", "qq", "qmx.pif", "q", "reportd.exe"};
+
+    void SetUp() override {
+        UnattendedRun::SetUp();
+        ASSERT_EQ(PendingRenames(), std::vector<std::wstring>()) << "left by an earlier run";
+        InstallProduct(kInstallation);
+        for (const char* name : kSet) testfiles::PlaceFile(kInstallation + "\\"s + name, "old");
+        testfiles::PlaceFile("c:\\mark.ico", "old");
+        testfiles::PlaceFile(kDesktop + "\\skorel.exe"s, "old");
+    }
+
+    // The list lives in the prefix, which the next test program may take over: a test that
+    // does not restart leaves none behind.
+    void TearDown() override {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key)) return;
+        RegDeleteValueW(key, kPendingRenames);
+        RegCloseKey(key);
+    }
+
+    static constexpr const wchar_t* kSessionManager =
+        L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+    static constexpr const wchar_t* kPendingRenames = L"PendingFileRenameOperations";
+
+    // The system's list of renames for the next start of Windows, a name an entry.
+    static std::vector<std::wstring> PendingRenames() {
+        std::vector<std::wstring> names;
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE, &key))
+            return names;
+        std::wstring data(32768, L'\0');
+        DWORD size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+        if (!RegQueryValueExW(key, kPendingRenames, nullptr, nullptr,
+                              reinterpret_cast<BYTE*>(&data[0]), &size)) {
+            data.resize(size / sizeof(wchar_t));
+            for (size_t at = 0; at < data.size();) {
+                size_t end = data.find(L'\0', at);
+                if (end == std::wstring::npos) end = data.size();
+                if (end > at || at + 1 < data.size()) names.push_back(data.substr(at, end - at));
+                at = end + 1;
+            }
+            while (!names.empty() && names.back().empty()) names.pop_back();
+        }
+        RegCloseKey(key);
+        return names;
+    }
+
+    // A restart of Windows, as far as the update is concerned: the system carries out the
+    // renames it was given.
+    static void RestartWindows() {
+        char command[] = "wineboot.exe -r";
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION started = {};
+        ASSERT_TRUE(CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                   &startup, &started));
+        EXPECT_EQ(WaitForSingleObject(started.hProcess, 60000), WAIT_OBJECT_0);
+        CloseHandle(started.hThread);
+        CloseHandle(started.hProcess);
+        // Wine's restart writes its own desktop folder into the entry; a user's stays.
+        SetDesktop();
+    }
+
+    // Each of the six: "new", "old" or what it holds, and a mark for a file left beside it.
+    static std::string SetState() {
+        std::string state;
+        for (const char* name : kSet) {
+            const std::string target = kInstallation + "\\"s + name;
+            const auto content = ReadFile(target);
+            state += !state.empty() ? " " : "";
+            state +=
+                name + "="s + (content == ContentOf(name) ? "new" : content.value_or("(none)"));
+            if (GetFileAttributesA((target + ".updating").c_str()) != INVALID_FILE_ATTRIBUTES)
+                state += "+beside";
+        }
+        return state;
+    }
+
+    static std::string AllSix(const char* state) {
+        std::string all;
+        for (const char* name : kSet)
+            all += (all.empty() ? "" : " ") + std::string(name) + "=" + state;
+        return all;
+    }
+};
+
+// The product holds qq as a DOS program would: with no sharing, sharing reading, or sharing
+// reading and writing (a deny-none open). Elevated, /S waits its 5 seconds, then all six
+// renames go to the next start of Windows: until then the product runs the old set whole.
+class HeldSetTest : public FilesInUse, public testing::WithParamInterface<DWORD> {};
+
+TEST_P(HeldSetTest, AllSixWaitForTheRestartAndEndWith3010) {
+    {
+        HeldOpen held(kInstallation + "\\qq"s, GetParam());
+        const programrun::Result run = Run("/S");
+        EXPECT_EQ(run.exitCode, 3010u) << Log();
+        held.LetGo();
+        EXPECT_EQ(SetState(), AllSix("old+beside")) << Log();
+        EXPECT_NE(Log().find("copy 3: at the next start of Windows"), std::string::npos) << Log();
+        EXPECT_EQ(Log().find("no right"), std::string::npos) << Log();
+        EXPECT_EQ(ReadFile("c:\\mark.ico"), ContentOf("mark.ico")) << "not one of the set";
+        EXPECT_EQ(ReadFile(kDesktop + "\\skorel.exe"s), ContentOf("skorel.exe"));
+        EXPECT_EQ(Recorded(), kInstallation);
+        EXPECT_EQ(PendingRenames().size(), 12u);
+    }
+    RestartWindows();
+    EXPECT_EQ(SetState(), AllSix("new"));
+    EXPECT_EQ(PendingRenames(), std::vector<std::wstring>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sharing, HeldSetTest,
+                         testing::Values(DWORD(0), DWORD(FILE_SHARE_READ),
+                                         DWORD(FILE_SHARE_READ | FILE_SHARE_WRITE)),
+                         [](const testing::TestParamInfo<DWORD>& info) {
+                             return info.param == 0                 ? "NoSharing"
+                                    : info.param == FILE_SHARE_READ ? "ReadSharing"
+                                                                    : "ReadAndWriteSharing";
+                         });
+
+// The icon and the launcher are no part of the set: each waits on its own.
+class HeldSingleTest : public FilesInUse, public testing::WithParamInterface<size_t> {};
+
+TEST_P(HeldSingleTest, WaitsForTheRestartAloneWhileTheSetChangesNow) {
+    const std::string target = TargetsFor(kInstallation)[GetParam()];
+    {
+        HeldOpen held(target, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        const programrun::Result run = Run("/S");
+        EXPECT_EQ(run.exitCode, 3010u) << Log();
+        EXPECT_EQ(SetState(), AllSix("new"));
+        EXPECT_EQ(ReadFile(target), "old");
+        EXPECT_EQ(PendingRenames().size(), 2u);
+    }
+    RestartWindows();
+    EXPECT_EQ(ReadFile(target), ContentOf(kUpdateFiles[GetParam()]));
+    EXPECT_FALSE(ReadFile(target + ".updating"));
+}
+
+INSTANTIATE_TEST_SUITE_P(IconAndLauncher, HeldSingleTest, testing::Values(size_t(4), size_t(7)),
+                         [](const testing::TestParamInfo<size_t>& info) {
+                             return info.param == 4 ? "Icon" : "Launcher";
+                         });
+
+// Not elevated, nothing can be scheduled: the others change now, the held one is passed over.
+TEST_F(FilesInUse, UnelevatedRunPassesOverTheHeldFileAndEndsWithTwo) {
+    HeldOpen held(kInstallation + "\\qq"s, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    EXPECT_EQ(RunUnelevated("/S"), 2u) << Log();
+    EXPECT_EQ(SetState(), "hh=new h=new qq=old qmx.pif=new q=new reportd.exe=new") << Log();
+    EXPECT_NE(Log().find("copy 3: skip"), std::string::npos) << Log();
+    EXPECT_EQ(PendingRenames(), std::vector<std::wstring>());
+}
+
+// The start-up script runs the update again at every boot, while the product runs.
+TEST_F(FilesInUse, ReRunOnAnUpdatedPcWritesNothingAndEndsWithZero) {
+    ASSERT_EQ(Run("/S").exitCode, 0u) << Log();
+    std::vector<FILETIME> written;
+    std::vector<std::unique_ptr<HeldOpen>> held;
+    for (const std::string& target : TargetsFor(kInstallation)) {
+        testfiles::SetWriteYear(target, 2001);
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        ASSERT_TRUE(GetFileAttributesExA(target.c_str(), GetFileExInfoStandard, &data));
+        written.push_back(data.ftLastWriteTime);
+        held.push_back(std::make_unique<HeldOpen>(target, FILE_SHARE_READ));
+    }
+    const programrun::Result run = Run("/S");
+    EXPECT_EQ(run.exitCode, 0u) << Log();
+    const std::vector<std::string> targets = TargetsFor(kInstallation);
+    for (size_t step = 0; step < targets.size(); ++step) {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        ASSERT_TRUE(GetFileAttributesExA(targets[step].c_str(), GetFileExInfoStandard, &data));
+        EXPECT_EQ(CompareFileTime(&data.ftLastWriteTime, &written[step]), 0)
+            << targets[step] << ": not written";
+        EXPECT_NE(Log().find("copy " + std::to_string(step + 1) + " "), std::string::npos);
+    }
+    size_t upToDate = 0;
+    for (size_t at = Log().find("already up to date"); at != std::string::npos;
+         at = Log().find("already up to date", at + 1))
+        ++upToDate;
+    EXPECT_EQ(upToDate, targets.size()) << Log();
+    EXPECT_EQ(SetState(), AllSix("new"));
+}
+
+// The deployment's case: the product holds qq with a deny-none open while /S runs; later the
+// PC restarts, and at the next boot the script runs the update again with the product running.
+TEST_F(FilesInUse, DenyNoneHolderThenRestartThenReRun) {
+    HeldOpen held(kInstallation + "\\qq"s, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    const DWORD first = Run("/S").exitCode;
+    const std::string before = SetState();
+    held.LetGo();
+    RestartWindows();
+    const std::string after = SetState();
+    HeldOpen again(kInstallation + "\\qq"s, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    const DWORD rerun = Run("/S").exitCode;
+    const std::string rerunState = SetState();
+    const bool renamesLeft = !PendingRenames().empty();
+    again.LetGo();
+    RestartWindows();
+    const std::string afterSecondRestart = SetState();
+    std::cout << "first run: exit " << first << "\n  before restart: " << before
+              << "\n  after restart:  " << after << "\nre-run, product running: exit " << rerun
+              << "\n  before restart: " << rerunState
+              << "\n  after restart:  " << afterSecondRestart << "\n";
+    EXPECT_EQ(first, 3010u);
+    EXPECT_EQ(before, AllSix("old+beside"));
+    EXPECT_EQ(after, AllSix("new"));
+    EXPECT_EQ(rerun, 0u) << Log();
+    EXPECT_EQ(rerunState, AllSix("new"));
+    EXPECT_FALSE(renamesLeft) << "nothing waits for the restart";
+    EXPECT_EQ(afterSecondRestart, AllSix("new"));
+}
+
+// A second run before the restart takes the pending renames over: the same files beside are
+// written again with its bytes, and no pair is added twice.
+TEST_F(FilesInUse, SecondRunWhileRenamesArePendingTakesThemOver) {
+    HeldOpen held(kInstallation + "\\qq"s);
+    ASSERT_EQ(Run("/S").exitCode, 3010u) << Log();
+    const std::vector<std::wstring> pending = PendingRenames();
+    ASSERT_EQ(pending.size(), 12u);
+    testfiles::PlaceFile(kUpdateFolder + "\\hh"s, "second run's hh");
+    EXPECT_EQ(Run("/S").exitCode, 3010u) << Log();
+    EXPECT_EQ(PendingRenames(), pending);
+    EXPECT_EQ(ReadFile(kInstallation + "\\hh.updating"s), "second run's hh");
+    held.LetGo();
+    RestartWindows();
+    EXPECT_EQ(ReadFile(kInstallation + "\\hh"s), "second run's hh");
+    EXPECT_EQ(SetState(), "hh=second run's hh h=new qq=new qmx.pif=new q=new reportd.exe=new");
+}
+
+// The Restart Manager names the programs that hold a file; Wine's answers "not implemented",
+// so a stand-in of the tests' own takes its place in the system folder.
+class RestartManagerTest : public FilesInUse, public testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        FilesInUse::SetUp();
+        ASSERT_TRUE(
+            CopyFileA(testfiles::BuildFile(RESTART_MANAGER).c_str(), SystemDll().c_str(), FALSE));
+        SetEnvironmentVariableA("STAND_IN_RESTART_MANAGER", GetParam());
+    }
+    void TearDown() override {
+        SetEnvironmentVariableA("STAND_IN_RESTART_MANAGER", nullptr);
+        EXPECT_TRUE(DeleteFileA(SystemDll().c_str()));
+        FilesInUse::TearDown();
+    }
+    static std::string SystemDll() {
+        char folder[MAX_PATH] = "";
+        GetSystemDirectoryA(folder, MAX_PATH);
+        return folder + "\\rstrtmgr.dll"s;
+    }
+};
+
+TEST_P(RestartManagerTest, NamesTheHolderWhereItCan) {
+    HeldOpen held(kInstallation + "\\qq"s);
+    EXPECT_EQ(Run("/S").exitCode, 3010u) << Log();
+    held.LetGo();
+    const bool names = GetParam() == "names"s;
+    EXPECT_EQ(Log().find("copy 3: held by Skorel stand-in (process 4242)") != std::string::npos,
+              names)
+        << Log();
+    EXPECT_EQ(SetState(), AllSix("old+beside"));
+}
+
+INSTANTIATE_TEST_SUITE_P(StandIns, RestartManagerTest, testing::Values("names", "fails"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return info.param == "names"s ? "NamesAHolder" : "Fails";
+                         });
+
+// The access list set on a file of its own, protected from the folder's: only its owner, this
+// test's user, may use it. (Wine keeps no list itself, only what its file mode can say of one:
+// this one it can.)
+std::vector<char> OwnerOnlyDescriptor() {
+    std::vector<char> descriptor(SECURITY_DESCRIPTOR_MIN_LENGTH + 256);
+    ACL* list = reinterpret_cast<ACL*>(descriptor.data() + SECURITY_DESCRIPTOR_MIN_LENGTH);
+    EXPECT_TRUE(InitializeAcl(list, 256, ACL_REVISION));
+    HANDLE token = nullptr;
+    EXPECT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    char user[256];
+    DWORD size = 0;
+    EXPECT_TRUE(GetTokenInformation(token, TokenUser, user, sizeof user, &size));
+    CloseHandle(token);
+    EXPECT_TRUE(AddAccessAllowedAce(list, ACL_REVISION, FILE_ALL_ACCESS,
+                                    reinterpret_cast<TOKEN_USER*>(user)->User.Sid));
+    PSECURITY_DESCRIPTOR head = descriptor.data();
+    EXPECT_TRUE(InitializeSecurityDescriptor(head, SECURITY_DESCRIPTOR_REVISION));
+    EXPECT_TRUE(SetSecurityDescriptorDacl(head, TRUE, list, FALSE));
+    EXPECT_TRUE(SetSecurityDescriptorControl(head, SE_DACL_PROTECTED, SE_DACL_PROTECTED));
+    return descriptor;
+}
+
+// The access list as the system gives it back: its entries' types, flags, masks and
+// accounts, and whether it is protected.
+std::string AccessListOf(const std::string& path) {
+    DWORD size = 0;
+    GetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+    std::vector<char> descriptor(size);
+    if (!GetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(), size, &size))
+        return "(unreadable)";
+    BOOL present = FALSE, defaulted = FALSE;
+    ACL* list = nullptr;
+    GetSecurityDescriptorDacl(descriptor.data(), &present, &list, &defaulted);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor.data(), &control, &revision);
+    std::string text = (control & SE_DACL_PROTECTED) ? "protected" : "inherits";
+    for (DWORD index = 0; present && list && index < list->AceCount; ++index) {
+        ACCESS_ALLOWED_ACE* entry = nullptr;
+        GetAce(list, index, reinterpret_cast<void**>(&entry));
+        text += " " + std::to_string(entry->Header.AceType) + "/" +
+                std::to_string(entry->Header.AceFlags) + "/" + std::to_string(entry->Mask) + "/" +
+                std::to_string(GetLengthSid(&entry->SidStart)) + "/" +
+                std::to_string(*GetSidSubAuthority(&entry->SidStart,
+                                                   *GetSidSubAuthorityCount(&entry->SidStart) - 1));
+    }
+    return text;
+}
+
+// What the old file had stays: its marks, read-only among them, and its access list.
+TEST_F(FilesInUse, ReplacedFilesKeepTheirMarksAndAccessList) {
+    const std::string hidden = kInstallation + "\\hh"s;
+    const std::string guarded = kInstallation + "\\h"s;
+    const std::string readOnly = kInstallation + "\\qq"s;
+    testfiles::SetMarks(hidden, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    testfiles::SetMarks(readOnly, FILE_ATTRIBUTE_READONLY);
+    std::vector<char> descriptor = OwnerOnlyDescriptor();
+    ASSERT_TRUE(SetFileSecurityA(guarded.c_str(), DACL_SECURITY_INFORMATION, descriptor.data()));
+    const std::string guardedList = AccessListOf(guarded);
+    ASSERT_NE(guardedList, AccessListOf(kInstallation + "\\q"s)) << "the list is the file's own";
+    const programrun::Result run = Run("/S");
+    EXPECT_EQ(run.exitCode, 0u) << Log();
+    EXPECT_EQ(SetState(), AllSix("new"));
+    EXPECT_EQ(GetFileAttributesA(hidden.c_str()) & 0x7,
+              DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    EXPECT_EQ(GetFileAttributesA(readOnly.c_str()) & 0x7, DWORD(FILE_ATTRIBUTE_READONLY))
+        << "updated and read-only again";
+    EXPECT_EQ(AccessListOf(guarded), guardedList);
+}
+
+// A leftover that cannot be removed: read-only, cleared and removed; a folder, another name.
+TEST_F(FilesInUse, LeftoversBesideDoNotBlockTheCopy) {
+    testfiles::PlaceFile(kInstallation + "\\hh.updating"s, "left");
+    testfiles::SetMarks(kInstallation + "\\hh.updating"s, FILE_ATTRIBUTE_READONLY);
+    testfiles::MakeFolders(kInstallation + "\\h.updating\\inside"s);
+    EXPECT_EQ(Run("/S").exitCode, 0u) << Log();
+    EXPECT_EQ(SetState(), "hh=new h=new+beside qq=new qmx.pif=new q=new reportd.exe=new");
+    EXPECT_FALSE(ReadFile(kInstallation + "\\h.updating2"s));
+}
+
+// A folder of 251 characters: hh fits (254), the file beside it would not (263).
+TEST_F(FilesInUse, FileBesideBeyondTheLimitDoesNotFailACopyThatFits) {
+    std::string folder = "e:";
+    while (folder.size() < 251)
+        folder += "\\" + std::string(std::min<size_t>(100, 251 - folder.size() - 1), 'l');
+    ASSERT_EQ(folder.size(), 251u);
+    InstallProduct(folder);
+    testfiles::PlaceFile(folder + "\\hh", "old");
+    EXPECT_EQ(Run("/S /D=" + folder).exitCode, 0u) << Log();
+    EXPECT_EQ(ReadFile(folder + "\\hh"), ContentOf("hh")) << Log();
+    EXPECT_EQ(Log().find("206"), std::string::npos) << Log();
+}
+
+// NUL: no log at all; any other device by its name: the fallback log, which says so.
+TEST_F(UnattendedRun, LogToADeviceNameIsNoFile) {
+    InstallProduct(kInstallation);
+    EXPECT_EQ(Run("/S /LOG=NUL").exitCode, 0u);
+    EXPECT_FALSE(ReadFile(TempLog())) << "no log";
+    for (const char* device : {"COM1", "lpt2.txt", "c:\\logs\\com1.log", "CON", "aux.log"}) {
+        SCOPED_TRACE(device);
+        DeleteFileA(TempLog().c_str());
+        EXPECT_EQ(Run("/S \"/LOG="s + device + "\"").exitCode, 0u);
+        EXPECT_NE(Log().find("written here: a device"), std::string::npos) << Log();
+    }
 }
 
 }  // namespace

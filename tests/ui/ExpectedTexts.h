@@ -59,6 +59,9 @@ inline const wchar_t kNoRightToWrite[] = L"אין הרשאה לכתוב את ה�
 inline const wchar_t kSourceMissing[] = L"קובץ העדכון חסר במחיצת העדכון.";
 inline const wchar_t kRetry[] = L"נסה שוב";
 inline const wchar_t kSkip[] = L"דלג";
+inline const wchar_t kAtRestart[] = L"בהפעלה מחדש";
+inline const wchar_t kRestartPending[] =
+    L"העדכון יושלם כאשר Windows יופעל מחדש. בצע את הפעולות שבמסך הבא לאחר ההפעלה מחדש.";
 
 // The box of a failed launch
 inline const wchar_t kLaunchFailedCaption[] = L"שגיאה בהפעלת מערכת סקורל";

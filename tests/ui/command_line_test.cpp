@@ -75,6 +75,18 @@ protected:
 
 using SilentRunWindows = CommandLineRun;
 
+// A held target's renames wait for the next start of Windows in a list that lives in the
+// prefix, which the next window test takes over.
+void ForgetPendingRenames() {
+    HKEY key = nullptr;
+    ASSERT_EQ(
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0,
+                      KEY_SET_VALUE, &key),
+        ERROR_SUCCESS);
+    RegDeleteValueW(key, L"PendingFileRenameOperations");
+    RegCloseKey(key);
+}
+
 // The held target keeps the run going for seconds, looked at all the while.
 TEST_F(SilentRunWindows, NoWindowOfAnyKindWhileItRuns) {
     scene::InstallProduct();
@@ -85,10 +97,12 @@ TEST_F(SilentRunWindows, NoWindowOfAnyKindWhileItRuns) {
     scene::SetDesktopFolder();
     const programrun::Result run = programrun::Run(kProgram, "/S", kToolFolder);
     EXPECT_TRUE(run.ended);
-    EXPECT_EQ(run.exitCode, 2u);
+    // Elevated, as every run under Wine is: the set waits for the next start of Windows.
+    EXPECT_EQ(run.exitCode, 3010u);
     EXPECT_EQ(run.windowsSeen, std::vector<std::wstring>());
     EXPECT_EQ(run.otherWindowsSeen, std::vector<std::wstring>()) << "a box of the system's";
     EXPECT_EQ(scene::RecordedInstallPath(), scene::kInstallation);
+    ForgetPendingRenames();
 }
 
 // The control: the same look sees a window of another program that comes while the run goes on,
@@ -111,6 +125,7 @@ TEST_F(SilentRunWindows, TheSameLookSeesAWindowOfAnotherProgram) {
     EXPECT_NE(std::find(run.otherWindowsSeen.begin(), run.otherWindowsSeen.end(), L"Static"),
               run.otherWindowsSeen.end())
         << testing::PrintToString(run.otherWindowsSeen);
+    ForgetPendingRenames();
 }
 
 // The control: the same look does find the windows of a run that makes them.
@@ -177,33 +192,69 @@ TEST_F(CommandLineBoxes, BadCommandLineIsToldAndEndsWithFour) {
     }
 }
 
-// A second run while one is under way would copy over the files the first is copying.
-TEST_F(CommandLineBoxes, SecondRunAtOnceIsToldAndEndsWithSix) {
+// A second run while one is under way would copy over the files the first is copying. The
+// mutex is owned only while an update runs, so a second program starts; its Install tells.
+TEST_F(CommandLineBoxes, InstallWhileAnotherUpdateRunsIsToldAndChangesNothing) {
     scene::InstallProduct();
     const HANDLE first = CreateMutexA(nullptr, FALSE, kRunningMutexName);
     ASSERT_TRUE(first);
     ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "left by another run";
     std::wstring text;
     const programrun::Result run = Run("", [&](DWORD process) {
+        HWND main = WaitForShownWindow(process, kMainClass);
+        if (!main) return;
+        keyboard::Press(main, "Return");
         HWND box = WaitForShownWindow(process, kMessageBoxClass);
         if (!box) return;
         text = TextOf(GetDlgItem(box, kBoxText));
         keyboard::Press(box, "Return");
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 10000));
+        PostMessageW(main, WM_CLOSE, 0, 0);
     });
     CloseHandle(first);
-    EXPECT_EQ(run.exitCode, 6u);
+    EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(text, L"עדכון הגרסה כבר פועל. המתן לסיומו ואז הפעל אותו שוב.");
-    EXPECT_FALSE(Seen(run, kMainClass)) << "nothing else is made";
     EXPECT_FALSE(testfiles::ReadFile(scene::kInstallation + "\\hh"s));
+}
+
+// The exclusion is held only while an update runs: an idle window, before Install, keeps no
+// unattended run out.
+TEST_F(CommandLineBoxes, IdleWindowKeepsNoUnattendedRunOut) {
+    scene::InstallProduct();
+    DWORD unattended = 99;
+    const programrun::Result run = Run("", [&](DWORD process) {
+        HWND main = WaitForShownWindow(process, kMainClass);
+        if (!main) return;
+        unattended = programrun::Run(kProgram, "/S", kToolFolder).exitCode;
+        PostMessageW(main, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(unattended, 0u);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(testfiles::ReadFile(scene::kInstallation + "\\hh"s), std::string(16, 'u'));
+}
+
+// /S in any form, also taken into the folder of /D=, shows no box: under SYSTEM no one could
+// answer it. A line that is otherwise wrong ends with 4.
+TEST_F(CommandLineBoxes, MisspeltUnattendedShowsNoBoxAndEndsWithFour) {
+    scene::InstallProduct();
+    for (const std::string& arguments :
+         {"-S /D="s + scene::kInstallation, "/S/D="s + scene::kInstallation,
+          "/D="s + scene::kInstallation + " /S", "-s"s, "/s /x"s}) {
+        SCOPED_TRACE(arguments);
+        const programrun::Result run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 4u);
+        EXPECT_FALSE(Seen(run, kMessageBoxClass)) << "no box";
+        EXPECT_FALSE(Seen(run, kMainClass)) << "no window";
+        EXPECT_FALSE(testfiles::ReadFile(scene::kInstallation + "\\hh"s));
+    }
 }
 
 using FolderOption = CommandLineRun;
 
-// A mistyped folder, or options taken into it (/D=e:\apps\sys /S), changes nothing: a box
-// names the folder.
+// A mistyped folder changes nothing: a box names the folder.
 TEST_F(FolderOption, FolderWithoutTheProductIsNamedInABoxAndNothingChanges) {
     scene::InstallProduct();
-    const std::string folder = scene::kInstallation + " /S"s;
+    const std::string folder = scene::kInstallation + " x"s;
     std::wstring text;
     const programrun::Result run = Run("/D=" + folder, [&](DWORD process) {
         HWND main = WaitForShownWindow(process, kMainClass);
@@ -218,7 +269,7 @@ TEST_F(FolderOption, FolderWithoutTheProductIsNamedInABoxAndNothingChanges) {
     });
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(text,
-              L"המחיצה שצוינה אינה מכילה את מערכת סקורל (qmx.exe):\ne:\\apps\\sys /S\n\n"
+              L"המחיצה שצוינה אינה מכילה את מערכת סקורל (qmx.exe):\ne:\\apps\\sys x\n\n"
               L"לא בוצע כל שינוי.");
     for (const char* name : kUpdateFiles)
         EXPECT_FALSE(testfiles::ReadFile(scene::kInstallation + "\\"s + name)) << name;

@@ -111,6 +111,52 @@ TEST_F(CopyFailureBox, RetryCopiesOnceTheHolderLetsGo) {
     CancelTheCompletionDialog(dialog);
 }
 
+// Run elevated, as every run under Wine is, a held file may wait for the next start of
+// Windows: the third choice. The six then all wait, a notice says so, and OK starts nothing.
+TEST_F(CopyFailureBox, AtTheRestartIsToldAndStartsNothing) {
+    scene::InstallProduct();
+    testfiles::PlaceFile(kHeldTarget, "older");
+    HeldFile holder(kHeldTarget);
+    ASSERT_TRUE(holder.Held());
+    StartProgram();
+    ASSERT_TRUE(main_);
+
+    HWND box = InstallUntil(kMessageBoxClass);
+    ASSERT_TRUE(box);
+    ExpectCopyBox(box, kHeldTarget, expected::kFileInUse);
+    const HWND atRestart = GetDlgItem(box, IDCONTINUE);
+    ASSERT_TRUE(atRestart);
+    EXPECT_EQ(TextOf(atRestart), expected::kAtRestart);
+    RECT button;
+    GetWindowRect(atRestart, &button);
+    keyboard::ClickAt((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+
+    HWND notice = AfterTheBox(box, kMessageBoxClass);
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(TextOf(GetDlgItem(notice, kMessageBoxText)), expected::kRestartPending);
+    keyboard::Press(notice, "Return");
+    HWND dialog = AfterTheBox(notice, kCompletionClass);
+    ASSERT_TRUE(dialog);
+    keyboard::Press(dialog, "Return");
+    EXPECT_TRUE(program_->WaitForHidden(kCompletionClass));
+    holder.LetGo();
+    EXPECT_EQ(testfiles::ReadFile(kHeldTarget), "older") << "renamed only at the restart";
+    EXPECT_EQ(testfiles::ReadFile(kHeldTarget + ".updating"), kUpdatesContent);
+    for (const char* name : kOtherTargets)
+        EXPECT_FALSE(testfiles::ReadFile(std::string(scene::kInstallation) + "\\" + name))
+            << name << ": the set waits whole";
+    EXPECT_FALSE(testfiles::WaitForFile(std::string(scene::kInstallation) + "\\launch.txt", 1000))
+        << "the product is not started";
+    // The list lives in the prefix, which the next window test takes over.
+    HKEY key = nullptr;
+    ASSERT_EQ(
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0,
+                      KEY_SET_VALUE, &key),
+        ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueW(key, L"PendingFileRenameOperations"), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
 struct SkipCase {
     const char* name;
     void (*skip)(HWND box);

@@ -1,0 +1,178 @@
+#include "engine/CopySteps.h"
+
+#include "engine/ElevatedRules.h"
+#include "engine/InstallPath.h"
+#include "engine/LauncherFolder.h"
+#include "platform/JoinedText.h"
+#include "platform/LongPath.h"
+#include "platform/SystemError.h"
+#include "platform/SystemText.h"
+#include "platform/WholeFileReplace.h"
+#include "platform/WorkThread.h"
+
+using platform::Joined;
+
+namespace {
+
+const char kByUsersInstance[] = " by the user's instance";
+const char kByElevatedInstance[] = " by the elevated instance";
+
+bool IsHeld(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+bool InTheSet(const CopyStep& step) { return step.folder == TargetFolder::Installation; }
+
+// None when the step's folder is not to be had.
+std::optional<std::string> TargetOf(const CopyStep& step, RunLog& log,
+                                    const UpdateRequest& request) {
+    switch (step.folder) {
+        case TargetFolder::Installation:
+            return Joined({InstallPath, "\\", step.target});
+        case TargetFolder::Desktop: {
+            const std::optional<std::string> folder = LauncherFolder(log, request.unattended);
+            if (!folder) return std::nullopt;
+            return Joined({*folder, "\\", step.target});
+        }
+        case TargetFolder::Fixed:
+            break;
+    }
+    return std::string(step.target);
+}
+
+std::string SourceOf(const CopyStep& step, const UpdateRequest& request) {
+    if (request.sourceFolder.empty()) return step.source;
+    return Joined({request.sourceFolder, "\\", step.source});
+}
+
+// The target, or the step's own name when its folder is not to be had; the copy's error, who
+// made it, and the file in its way when that is what failed it.
+struct Attempt {
+    std::string target;
+    DWORD error = 0;
+    const char* by = "";
+    FileCopies::Placed placed;
+};
+
+DWORD PlaceOnWorkThread(UpdateInteraction& ui, FileCopies& copies, const FileCopies::Copy& copy,
+                        FileCopies::Placed& placed) {
+    return OnWorkThread(ui, [&] { return copies.Place(copy, placed); });
+}
+
+// A copy that the user may not make goes to the elevated instance: c:\mark.ico, or a file of
+// the installation folder when that folder holds the product. The user's own process tries
+// each first, so the elevated instance writes only where the user cannot.
+void CopyByWhoMay(UpdateInteraction& ui, RunLog& log, FileCopies& copies,
+                  const UpdateRequest& request, const CopyStep& step, int number,
+                  const std::string& source, Attempt& attempt) {
+    MachineWideSteps* machine = request.machineWide;
+    attempt.by = machine ? kByUsersInstance : "";
+    attempt.error = PlaceOnWorkThread(
+        ui, copies, {number, source, attempt.target, InTheSet(step), false}, attempt.placed);
+    const std::string folder = step.folder == TargetFolder::Installation ? InstallPath : "";
+    if (!machine || attempt.error != ERROR_ACCESS_DENIED ||
+        !ElevatedInstanceMayCopy(number - 1, folder))
+        return;
+    log.Line({"copy ", Decimal(number), attempt.by, ": error ", Decimal(attempt.error),
+              " (access denied): handed over"});
+    attempt.by = kByElevatedInstance;
+    attempt.error =
+        OnWorkThread(ui, [&] { return machine->Copy(number - 1, InstallPath, source); });
+}
+
+Attempt TryCopy(UpdateInteraction& ui, RunLog& log, FileCopies& copies, const CopyStep& step,
+                int number, const UpdateRequest& request) {
+    const std::string source = SourceOf(step, request);
+    const Decimal copy(number);
+    Attempt attempt;
+    const std::optional<std::string> target = TargetOf(step, log, request);
+    if (!target) {
+        log.Line({"copy ", copy, " ", QuotedPath(source), ": no folder to copy to"});
+        attempt.target = step.target;
+        attempt.error = kDesktopFolderUnknown;
+        return attempt;
+    }
+    attempt.target = *target;
+    CopyByWhoMay(ui, log, copies, request, step, number, source, attempt);
+    const bool failed = attempt.error != 0;
+    const bool inTheWay = attempt.placed.inTheWay;
+    log.Line({"copy ", copy, " ", QuotedPath(source), " to ", QuotedPath(*target), attempt.by,
+              !failed ? attempt.placed.upToDate ? ": already up to date" : ": ok" : ": error ",
+              failed ? LogText(Decimal(attempt.error)) : LogText(""),
+              inTheWay ? ", .updating in the way "
+              : failed ? " "
+                       : ""},
+             failed ? platform::SystemErrorText(attempt.error) : std::wstring());
+    return attempt;
+}
+
+void LogHolders(RunLog& log, int number, const platform::FileHolders& holders) {
+    for (UINT at = 0; at < holders.count; ++at) {
+        const platform::FileHolder& holder = holders.listed[at];
+        log.Line({"copy ", Decimal(number), ": held by ", platform::InSystemCodePage(holder.name),
+                  " (process ", Decimal(holder.processId), ")"});
+    }
+}
+
+// By CopyAnswer: Retry, Skip, AtRestart.
+const char* const kAnswerTexts[] = {": retry", ": skip", ": at the next start of Windows"};
+
+}  // namespace
+
+DWORD OnWorkThread(UpdateInteraction& ui, platform::FunctionRef<DWORD()> job) {
+    DWORD error = 0;
+    platform::RunOnWorkThread([&] { error = job(); }, [&] { ui.LookAtQueue(); });
+    return error;
+}
+
+// Asked at the press of Install, before the search: the user has just asked for the update, and
+// no prompt breaks into it later, when the user may have turned away.
+void StartElevatedInstance(UpdateInteraction& ui, RunLog& log, MachineWideSteps& machine) {
+    log.Line({"not elevated: asking for an elevated instance for c:\\mark.ico and the record"});
+    HWND owner = ui.MainWindow();
+    const DWORD error = OnWorkThread(ui, [&] { return machine.Start(owner); });
+    if (!error) return log.Line({"elevated instance started"});
+    if (error == ERROR_CANCELLED)
+        return log.Line({"elevated instance not started: administrator approval not given"});
+    log.Line({"elevated instance not started: ", "error ", Decimal(error), " "},
+             platform::SystemErrorText(error));
+}
+
+StepEnd RunCopyStep(UpdateInteraction& ui, RunLog& log, FileCopies& copies, const CopyStep& step,
+                    int number, const UpdateRequest& request) {
+    ui.SetStatusText(step.statusText);
+    if (ui.Ending()) return StepEnd::Stopped;
+    const std::string source = SourceOf(step, request);
+    for (;;) {
+        const Attempt attempt = TryCopy(ui, log, copies, step, number, request);
+        if (!attempt.error) return StepEnd::Copied;
+        if (ui.Ending()) return StepEnd::Stopped;
+        // The file in the way is named, not the target it stands beside.
+        CopyFailure failure{
+            source,
+            attempt.placed.inTheWay ? platform::PendingFileOf(attempt.target) : attempt.target,
+            attempt.error,
+            {},
+            false};
+        if (IsHeld(attempt.error) && attempt.by != kByElevatedInstance) {
+            failure.holders = attempt.placed.holders;
+            LogHolders(log, number, failure.holders);
+            // The system schedules no rename on a share, and other PCs may hold the file there.
+            failure.restartOffered = request.mayScheduleRestart &&
+                                     !platform::IsOnNetwork(platform::LongPathOf(attempt.target));
+        }
+        const CopyAnswer answer = ui.CopyFailed(failure);
+        log.Line({"copy ", Decimal(number), kAnswerTexts[static_cast<int>(answer)]});
+        if (answer == CopyAnswer::Skip) return StepEnd::PassedOver;
+        if (ui.Ending()) return StepEnd::Stopped;
+        if (answer == CopyAnswer::AtRestart && failure.restartOffered) {
+            FileCopies::Placed placed;
+            const DWORD error = PlaceOnWorkThread(
+                ui, copies, {number, source, attempt.target, InTheSet(step), true}, placed);
+            // A rename the system refuses to schedule is in the log already.
+            return error ? StepEnd::PassedOver : StepEnd::Copied;
+        }
+        if (attempt.by == kByElevatedInstance && !request.machineWide->Running())
+            StartElevatedInstance(ui, log, *request.machineWide);
+    }
+}

@@ -1,0 +1,128 @@
+#include "engine/FileCopies.h"
+
+#include "platform/FileHolders.h"
+#include "platform/JoinedText.h"
+#include "platform/LongPath.h"
+#include "platform/PendingRenames.h"
+#include "platform/SystemError.h"
+#include "platform/WholeFileReplace.h"
+
+namespace {
+
+class Source {
+public:
+    explicit Source(const std::string& path)
+        : file_(platform::OpenSource(platform::LongPathOf(path))) {}
+    ~Source() {
+        if (IsOpen()) CloseHandle(file_);
+    }
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+    bool IsOpen() const { return file_ != INVALID_HANDLE_VALUE; }
+    platform::NewBytes Bytes() const { return file_; }
+
+private:
+    HANDLE file_;
+};
+
+// The name a rename pending from an earlier run takes from: that run's bytes are replaced by
+// this run's, whatever the target holds now.
+bool RenamePendingFor(const std::wstring& target) {
+    return platform::RenameIsPending(platform::Joined({target, L".updating"}), target);
+}
+
+}  // namespace
+
+DWORD FileCopies::Place(const Copy& copy, Placed& placed) {
+    placed = Placed();
+    std::wstring target = platform::LongPathOf(copy.target);
+    if (target.empty()) return GetLastError();
+    const Source from(copy.source);
+    if (!from.IsOpen()) return GetLastError();
+    if (!copy.atRestart) {
+        if (!RenamePendingFor(target) && platform::HoldsSameBytes(from.Bytes(), target)) {
+            placed.upToDate = true;
+            return 0;
+        }
+        if (const DWORD refusal = platform::RefusalOf(target)) {
+            if (refusal == ERROR_SHARING_VIOLATION || refusal == ERROR_LOCK_VIOLATION)
+                placed.holders = platform::HoldersOf(target);
+            return refusal;
+        }
+    }
+    std::wstring beside;
+    if (const DWORD error = platform::WriteBeside(from.Bytes(), target, beside)) {
+        placed.inTheWay = !beside.empty();
+        return error;
+    }
+    Member& member = set_[count_++];
+    member.number = copy.number;
+    member.target.swap(target);
+    member.beside.swap(beside);
+    if (copy.inSet) {
+        setAtRestart_ = setAtRestart_ || copy.atRestart;
+        return 0;
+    }
+    // Not one of the set: it takes its name now, or at the restart on its own.
+    DWORD error = 0;
+    if (copy.atRestart)
+        error = ScheduleFrom(count_ - 1) ? ERROR_ACCESS_DENIED : 0;
+    else if ((error = platform::TakeTargetsName(member.beside, member.target)))
+        platform::RemoveBeside(member.beside);
+    --count_;
+    return error;
+}
+
+void FileCopies::Logged(int number, const char* what, DWORD error) {
+    log_.Line({"copy ", Decimal(number), what, error ? LogText(Decimal(error)) : LogText("")});
+}
+
+// Every member from first on waits for the restart; one the system refuses keeps its old
+// bytes. Gives how many were refused.
+int FileCopies::ScheduleFrom(size_t first) {
+    int refused = 0;
+    for (size_t at = first; at < count_; ++at) {
+        const Member& member = set_[at];
+        const DWORD error = platform::TakeTargetsNameAtRestart(member.beside, member.target);
+        Logged(member.number,
+               error ? ": not scheduled, old: error " : ": at the next start of Windows", error);
+        if (!error) {
+            restartPending_ = true;
+            continue;
+        }
+        ++refused;
+        platform::RemoveBeside(member.beside);
+    }
+    return refused;
+}
+
+// A rename failed part way: the rest wait for the restart where they may; else they are
+// removed, and the log names which of the set are new and which old.
+int FileCopies::FinishSet() {
+    size_t renamed = 0;
+    for (; !setAtRestart_ && renamed < count_; ++renamed) {
+        const Member& member = set_[renamed];
+        const DWORD error = platform::TakeTargetsName(member.beside, member.target);
+        if (error) {
+            Logged(member.number, ": rename failed: error ", error);
+            break;
+        }
+    }
+    int kept = 0;
+    if (renamed < count_) {
+        const std::wstring& held = set_[renamed].target;
+        if (mayScheduleRestart_ && !platform::IsOnNetwork(held)) {
+            kept = ScheduleFrom(renamed);
+        } else {
+            for (size_t at = 0; at < count_; ++at) {
+                Logged(set_[at].number, at < renamed ? ": new" : ": old", 0);
+                if (at >= renamed) platform::RemoveBeside(set_[at].beside);
+            }
+            kept = static_cast<int>(count_ - renamed);
+        }
+    } else if (count_) {
+        log_.Line({"the installation's files took their names"});
+    }
+    count_ = 0;
+    return kept;
+}

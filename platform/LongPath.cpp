@@ -1,0 +1,54 @@
+#include "platform/LongPath.h"
+
+#include <windows.h>
+
+namespace platform {
+namespace {
+
+bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
+    for (size_t at = 0; prefix[at]; ++at)
+        if (at >= text.size() || text[at] != prefix[at]) return false;
+    return true;
+}
+
+}  // namespace
+
+std::wstring LongPathOf(const std::string& path) {
+    std::wstring wide(path.size() + 1, L'\0');
+    if (!path.empty() &&
+        !MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], static_cast<int>(wide.size())))
+        return std::wstring();
+    // Room for "\\?\UNC\" before the full path, which GetFullPathNameW writes after it.
+    constexpr size_t kRoom = 8;
+    const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return std::wstring();
+    std::wstring full(kRoom + size, L'\0');
+    const DWORD length = GetFullPathNameW(wide.c_str(), size, &full[kRoom], nullptr);
+    if (length == 0 || length >= size) return std::wstring();
+    const bool share = full[kRoom] == L'\\' && full[kRoom + 1] == L'\\';
+    // Already long, or a device: as it stands.
+    if (share && (full[kRoom + 2] == L'?' || full[kRoom + 2] == L'.'))
+        return std::wstring(full.data() + kRoom, length);
+    // A share's two backslashes give way to "\\?\UNC\".
+    const wchar_t* const prefix = share ? L"\\\\?\\UNC\\" : L"\\\\?\\";
+    const size_t first = share ? kRoom - 6 : kRoom - 4;
+    for (size_t at = 0; prefix[at]; ++at) full[first + at] = prefix[at];
+    return std::wstring(full.data() + first, kRoom + length - first);
+}
+
+std::wstring NativePathOf(const std::wstring& longPath) {
+    if (!StartsWith(longPath, L"\\\\?\\")) return longPath;
+    std::wstring native = longPath;
+    native[1] = L'?';
+    native[2] = L'?';
+    return native;
+}
+
+bool IsOnNetwork(const std::wstring& longPath) {
+    if (StartsWith(longPath, L"\\\\?\\UNC\\")) return true;
+    if (longPath.size() < 7 || longPath[5] != L':') return false;
+    const wchar_t root[] = {longPath[4], L':', L'\\', 0};
+    return GetDriveTypeW(root) == DRIVE_REMOTE;
+}
+
+}  // namespace platform

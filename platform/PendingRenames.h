@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+namespace platform {
+
+// True when the system's list of renames for the next start of Windows holds this one: from
+// the file beside to the target, both in the long form. The list is shared with every other
+// installer: it is only read here, never edited.
+bool RenameIsPending(const std::wstring& from, const std::wstring& to);
+
+// True when a rename pending for the next start of Windows takes this file's name away: such a
+// file is not a leftover to remove.
+bool IsPendingRenameSource(const std::wstring& path);
+
+}  // namespace platform

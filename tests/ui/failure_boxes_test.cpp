@@ -252,14 +252,14 @@ using LongPathBox = FailureBoxTest;
 
 // The Retry/Skip box for a target deep down lies within the screen, no wider than about two
 // thirds of it, with the whole path in it and both buttons side by side beneath, centred. The
-// first copy fails: the file written beside its target would have too long a name.
+// first copy fails: a folder stands in the place of its target.
 TEST_F(LongPathBox, LiesWithinTheScreenWithItsButtonsCentred) {
     const std::string folder = LongInstallation();
     ASSERT_EQ(folder.size(), 251u);
     std::string tail = folder.substr(3);
     for (char& c : tail)
         if (c == '\\') c = '/';
-    testfiles::PlaceFileBeyondLimit("e:", tail + "/qmx.pif");
+    testfiles::PlaceFileBeyondLimit("e:", tail + "/hh/in-the-way");
     scene::InstallProduct(folder);
     StartProgram();
     ASSERT_TRUE(main_);

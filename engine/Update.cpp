@@ -210,20 +210,14 @@ std::optional<UpdateResult> TakeInstallation(UpdateInteraction& ui, RunLog& log,
     if (ui.Ending()) return Stopped(ui, log, "stopped in the folder entry");
     log.Line({"folder typed ", QuotedPath(InstallPath)});
     // No folder: copying into the current drive's root would spill files and erase the
-    // record of the installation.
-    if (IsBlank(InstallPath)) {
-        log.Line({"no folder given: nothing changed"});
-        ui.CloseStatus();
-        ui.ReportNoFolderGiven();
-        return UpdateResult{UpdateEnd::NoFolderGiven, 0};
-    }
-    if (IsDevicePath(InstallPath)) {
-        log.Line({"a device path, not a folder: nothing changed"});
-        ui.CloseStatus();
-        ui.ReportDevicePath(InstallPath);
-        return UpdateResult{UpdateEnd::NoFolderGiven, 0};
-    }
-    return std::nullopt;
+    // record of the installation. A device's path names no folder: its targets would be
+    // written in place.
+    const bool device = IsDevicePath(InstallPath);
+    if (!device && !IsBlank(InstallPath)) return std::nullopt;
+    log.Line({device ? "a device path, not a folder" : "no folder given", ": nothing changed"});
+    ui.CloseStatus();
+    device ? ui.ReportDevicePath(InstallPath) : ui.ReportNoFolderGiven();
+    return UpdateResult{UpdateEnd::NoFolderGiven, 0};
 }
 
 bool CopiesIntoTheInstallation(const CopyStep& step) {

@@ -266,8 +266,20 @@ TEST_P(WindowLayout, ShowsItsCaptionSizeAndControls) {
     EXPECT_EQ(TabStops(form), window.tabOrder);
 
     screen::KeepScreenshot(window.name);
-    screen::KeepPicture(std::string(window.name) + "-client",
-                        screen::CaptureArea(screen::ClientArea(form)));
+    const RECT area = screen::ClientArea(form);
+    screen::Picture picture = screen::CaptureArea(area);
+    // The search's line names the folder the walk was in at its last showing, which timing
+    // decides: the picture kept to compare the locales leaves it out, as the background.
+    if (HWND searched = GetDlgItem(form, IDC_STATUS_SEARCHED)) {
+        RECT line;
+        GetWindowRect(searched, &line);
+        for (LONG y = std::max(line.top, area.top); y < std::min(line.bottom, area.bottom); ++y)
+            for (LONG x = std::max(line.left, area.left); x < std::min(line.right, area.right); ++x)
+                for (int channel = 0; channel < 3; ++channel)
+                    picture.rgb[((y - area.top) * picture.width + (x - area.left)) * 3 + channel] =
+                        0;
+    }
+    screen::KeepPicture(std::string(window.name) + "-client", picture);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachWindow, WindowLayout, testing::ValuesIn(kWindows),

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/support/AnsiText.h"
+#include "tests/support/Processes.h"
 
 namespace limitedtoken {
 namespace {
@@ -35,9 +36,10 @@ bool StartWith(HANDLE token, const std::string& program, const std::string& comm
     std::wstring line = Wide(commandLine);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
-    const BOOL ok =
-        CreateProcessAsUserW(token, Wide(program).c_str(), &line[0], nullptr, nullptr, FALSE, 0,
-                             nullptr, Wide(folder).c_str(), &startup, &started);
+    const BOOL ok = testprocesses::StartDespiteWineStartFailures([&] {
+        return CreateProcessAsUserW(token, Wide(program).c_str(), &line[0], nullptr, nullptr, FALSE,
+                                    0, nullptr, Wide(folder).c_str(), &startup, &started);
+    });
     const DWORD error = GetLastError();
     CloseHandle(token);
     if (!ok) ADD_FAILURE() << "cannot start " << program << " limited: error " << error;

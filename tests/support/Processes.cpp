@@ -31,4 +31,13 @@ bool WaitForNoneNamed(const char* exeName, DWORD timeoutMs) {
     }
 }
 
+BOOL StartDespiteWineStartFailures(const std::function<BOOL()>& start) {
+    constexpr int kStarts = 3;
+    for (int made = 1;; ++made) {
+        if (start()) return TRUE;
+        if (GetLastError() != ERROR_INTERNAL_ERROR || made == kStarts) return FALSE;
+        Sleep(200);
+    }
+}
+
 }  // namespace testprocesses

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,5 +18,12 @@ std::vector<Process> Named(const char* exeName);
 
 // Waits until no process of the program file name runs; false when one still does at the end.
 bool WaitForNoneNamed(const char* exeName, DWORD timeoutMs = 10000);
+
+// Makes the start (a CreateProcess call) and gives its result. Under 64-bit Wine on a loaded
+// machine, a new process now and then ends in Wine's own start, before any code of the program
+// runs: CreateProcess fails with ERROR_INTERNAL_ERROR, which Wine gives when the child reported
+// neither that it started nor an exit code. Nothing of the program ran, so the start is made
+// again, a few times, and only for that error.
+BOOL StartDespiteWineStartFailures(const std::function<BOOL()>& start);
 
 }  // namespace testprocesses

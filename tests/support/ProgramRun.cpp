@@ -96,8 +96,10 @@ Result Run(const std::string& program, const std::wstring& arguments, const std:
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(Wide(program).c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        Wide(folder).c_str(), &startup, &process)) {
+    if (!testprocesses::StartDespiteWineStartFailures([&] {
+            return CreateProcessW(Wide(program).c_str(), &commandLine[0], nullptr, nullptr, FALSE,
+                                  0, nullptr, Wide(folder).c_str(), &startup, &process);
+        })) {
         ADD_FAILURE() << "cannot start " << testing::PrintToString(commandLine) << ": error "
                       << GetLastError();
         return result;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/LimitedToken.h"
+#include "tests/support/Processes.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestFiles.h"
 
@@ -40,8 +41,10 @@ RunningUpdate::RunningUpdate(const std::string& folder, Token token) {
     }
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
-    if (!CreateProcessA(ProgramFile().c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                        nullptr, folder.c_str(), &startup, &process_)) {
+    if (!testprocesses::StartDespiteWineStartFailures([&] {
+            return CreateProcessA(ProgramFile().c_str(), commandLine.data(), nullptr, nullptr,
+                                  FALSE, 0, nullptr, folder.c_str(), &startup, &process_);
+        })) {
         ADD_FAILURE() << "cannot start " << ProgramFile() << ": error " << GetLastError();
         process_ = {};
     }

@@ -175,20 +175,40 @@ struct ForgedRun {
     std::vector<std::string> replies;
 };
 
+// The test's own full token, put into the process as a handle of its own: the elevated
+// instance is started with it, as Windows starts it with the administrator's token once the
+// prompt is answered. 0 when it could not be put there (the test has failed then).
+UINT_PTR GiveAdministratorsToken(HANDLE process) {
+    HANDLE own = nullptr;
+    HANDLE primary = nullptr;
+    HANDLE given = nullptr;
+    EXPECT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &own));
+    EXPECT_TRUE(DuplicateTokenEx(own, TOKEN_ALL_ACCESS, nullptr, SecurityImpersonation,
+                                 TokenPrimary, &primary));
+    EXPECT_TRUE(DuplicateHandle(GetCurrentProcess(), primary, process, &given, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS));
+    CloseHandle(primary);
+    CloseHandle(own);
+    return reinterpret_cast<UINT_PTR>(given);
+}
+
 // Another program of a standard user (the administrators' group deny-only) plays the user's
-// instance and sends the requests.
+// instance and sends the requests to an elevated instance that it starts.
 ForgedRun RunForgedUserInstance(const std::vector<std::string>& requests) {
     const std::string requestsFile = "c:\\forged-requests";
     const std::string repliesFile = "c:\\forged-replies";
+    const std::string tokenFile = "c:\\forged-token";
     testfiles::WriteFile(requestsFile, LengthsAndMessages(requests));
     DeleteFileA(repliesFile.c_str());
+    DeleteFileA(tokenFile.c_str());
     const std::string forged = testfiles::BuildFile(FORGED_USER_INSTANCE);
     const std::string line = "\"" + forged + "\" \"" + testfiles::BuildFile(UPDATE_PROGRAM) +
-                             "\" " + requestsFile + " " + repliesFile;
+                             "\" " + requestsFile + " " + repliesFile + " " + tokenFile;
     ForgedRun run;
     PROCESS_INFORMATION started = {};
     if (!limitedtoken::StartWithAdministratorsDenied(forged, line, "c:\\", started)) return run;
     CloseHandle(started.hThread);
+    testfiles::WriteFile(tokenFile, std::to_string(GiveAdministratorsToken(started.hProcess)));
     EXPECT_EQ(WaitForSingleObject(started.hProcess, 60000), WAIT_OBJECT_0) << "still running";
     GetExitCodeProcess(started.hProcess, &run.exitCode);
     CloseHandle(started.hProcess);

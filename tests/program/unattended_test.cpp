@@ -143,8 +143,10 @@ protected:
         return code;
     }
 
+    // Until the run has come that far: its copies before it may take seconds each on a loaded
+    // machine (each is flushed to the disk), and the wait ends as soon as the line is there.
     static bool WaitUntilLogHas(const std::string& text) {
-        for (DWORD waited = 0; waited < 5000; waited += 10, Sleep(10))
+        for (DWORD waited = 0; waited < 30000; waited += 10, Sleep(10))
             if (Log().find(text) != std::string::npos) return true;
         return false;
     }

@@ -36,17 +36,6 @@ bool StartsWithOption(const std::string& argument) {
                           kElevatedOption, length) == CSTR_EQUAL;
 }
 
-// The plan's own target of the step: its folder, and its name in that folder.
-void SplitTarget(const Request& request, std::string& folder, std::string& name) {
-    const CopyStep& step = kCopyPlan[request.step];
-    folder = request.folder;
-    name = step.target;
-    if (step.folder != TargetFolder::Fixed) return;
-    const size_t slash = name.find_last_of('\\');
-    folder = name.substr(0, slash);
-    name.erase(0, slash + 1);
-}
-
 // A copy the user cannot make: into a folder on a local disk whose path, as held, nobody but
 // an administrator can change. nullopt for one it must not make. Bytes for c:\mark.ico that
 // are no icon are a failed copy, told as such.
@@ -54,7 +43,7 @@ std::optional<Reply> ServeCopy(const Request& request, HANDLE user) {
     if (!ElevatedInstanceMayCopy(request.step, request.folder)) return std::nullopt;
     std::string folder;
     std::string name;
-    SplitTarget(request, folder, name);
+    PlannedTarget(request.step, request.folder, folder, name);
     const bool installation = kCopyPlan[request.step].folder == TargetFolder::Installation;
     if (!installation && !IsIconFile(request.content)) return Reply{ERROR_BAD_FORMAT, {}};
     platform::HeldPath held;
@@ -64,8 +53,8 @@ std::optional<Reply> ServeCopy(const Request& request, HANDLE user) {
     // The user's own process makes every copy the user may make: this one is not needed.
     if (UserMayChangeEntry(user, held, name) != false) return std::nullopt;
     return Reply{held.ReplaceEntry(name, request.content,
-                                        request.written.dwHighDateTime ? &request.written
-                                                                       : nullptr), {}};
+                                   request.written.dwHighDateTime ? &request.written : nullptr),
+                 {}};
 }
 
 // A folder on a network drive or share is recorded as text: nothing of it is opened.

@@ -146,6 +146,17 @@ std::optional<bool> UserMayChangeEntry(HANDLE userToken, const platform::HeldPat
     return may;
 }
 
+void PlannedTarget(int step, const std::string& installation, std::string& folder,
+                   std::string& name) {
+    const CopyStep& planned = kCopyPlan[step];
+    folder = installation;
+    name = planned.target;
+    if (planned.folder != TargetFolder::Fixed) return;
+    const size_t slash = name.find_last_of('\\');
+    folder = name.substr(0, slash);
+    name.erase(0, slash + 1);
+}
+
 bool ElevatedInstanceMayCopy(int step, const std::string& folder) {
     if (IsDriveStep(step, TargetFolder::Fixed)) return folder.empty();
     return IsDriveStep(step, TargetFolder::Installation) && IsLocalDrive(folder, true) &&

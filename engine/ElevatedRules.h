@@ -44,6 +44,11 @@ std::optional<bool> UserMayChange(HANDLE userToken,
 std::optional<bool> UserMayChangeEntry(HANDLE userToken, const platform::HeldPath& folder,
                                        const std::string& name);
 
+// The plan's own target of a copy step, as a folder and a name in it: the installation folder
+// given, or the folder of the step's fixed path (c:\mark.ico: "c:" and "mark.ico").
+void PlannedTarget(int step, const std::string& installation, std::string& folder,
+                   std::string& name);
+
 // The steps the user's instance may hand over at all: c:\mark.ico, and a file of a plain
 // installation folder on a local disk that holds the product. Never the launcher: the desktop
 // is the user's own.

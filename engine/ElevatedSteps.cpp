@@ -33,8 +33,8 @@ DWORD ReadAll(HANDLE file, std::string& content, size_t maxSize = kMaxRequestSiz
 }
 
 // With its time of writing, where one is asked for.
-DWORD ReadWholeFile(const std::string& path, std::string& content,
-                    size_t maxSize = kMaxRequestSize, FILETIME* written = nullptr) {
+DWORD ReadWholeFile(const std::string& path, std::string& content, size_t maxSize = kMaxRequestSize,
+                    FILETIME* written = nullptr) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return GetLastError();
@@ -106,13 +106,9 @@ void RemoveProgramCopiesLeft() {
 
 // The elevated instance refuses a copy that the user may make: asked for it, it would end.
 bool ElevatedInstanceWouldTake(int step, const std::string& installation) {
-    const CopyStep& planned = kCopyPlan[step];
-    std::string folder = installation;
-    std::string name = planned.target;
-    if (planned.folder == TargetFolder::Fixed) {
-        folder = name.substr(0, name.find_last_of('\\'));
-        name.erase(0, folder.size() + 1);
-    }
+    std::string folder;
+    std::string name;
+    PlannedTarget(step, installation, folder, name);
     platform::HeldPath held;
     if (held.Hold(folder)) return false;
     const HANDLE own = platform::IdentityTokenOf(GetCurrentProcess());

@@ -76,7 +76,9 @@ protected:
         if (!testprocesses::Named("explorer.exe").empty()) return;
         testregistry::DeleteValue(HKEY_CURRENT_USER, testregistry::kShellFolders, "desktop");
         GetDesktopWindow();
-        for (DWORD waited = 0; waited < 10000; waited += 20, Sleep(20))
+        // Ends as soon as the entry is written; the desktop process starts slowly on a loaded
+        // machine (seen taking over 10 s with every core busy).
+        for (DWORD waited = 0; waited < 30000; waited += 20, Sleep(20))
             if (testregistry::ReadValue(HKEY_CURRENT_USER, testregistry::kShellFolders, "desktop"))
                 return;
         ADD_FAILURE() << "the desktop process did not write the desktop folder";

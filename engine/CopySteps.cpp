@@ -61,23 +61,26 @@ DWORD PlaceOnWorkThread(UpdateInteraction& ui, FileCopies& copies, const FileCop
 
 // A copy that the user may not make goes to the elevated instance: c:\mark.ico, or a file of
 // the installation folder when that folder holds the product. The user's own process tries
-// each first, so the elevated instance writes only where the user cannot.
+// each first, so the elevated instance writes only where the user cannot. At the restart, when
+// this process may not have the system rename files, the elevated instance writes the file
+// beside its target itself: it has renames scheduled only of files it wrote.
 void CopyByWhoMay(UpdateInteraction& ui, RunLog& log, FileCopies& copies,
                   const UpdateRequest& request, const CopyStep& step, int number,
-                  const std::string& source, Attempt& attempt) {
+                  const std::string& source, bool atRestart, Attempt& attempt) {
     MachineWideSteps* machine = request.machineWide;
     attempt.by = machine ? kByUsersInstance : "";
-    attempt.error = PlaceOnWorkThread(
-        ui, copies, {number, source, attempt.target, InTheSet(step), false}, attempt.placed);
-    const std::string folder = step.folder == TargetFolder::Installation ? InstallPath : "";
-    if (!machine || attempt.error != ERROR_ACCESS_DENIED ||
-        !ElevatedInstanceMayCopy(number - 1, folder))
-        return;
-    log.Line({"copy ", Decimal(number), attempt.by, ": error ", Decimal(attempt.error),
-              " (access denied): handed over"});
+    const FileCopies::Copy copy{number, source, attempt.target, InTheSet(step), atRestart};
+    if (!atRestart || request.mayScheduleRestart || !machine) {
+        attempt.error = PlaceOnWorkThread(ui, copies, copy, attempt.placed);
+        const std::string folder = step.folder == TargetFolder::Installation ? InstallPath : "";
+        if (!machine || attempt.error != ERROR_ACCESS_DENIED ||
+            !ElevatedInstanceMayCopy(number - 1, folder))
+            return;
+        log.Line({"copy ", Decimal(number), attempt.by, ": error ", Decimal(attempt.error),
+                  " (access denied): handed over"});
+    }
     attempt.by = kByElevatedInstance;
-    attempt.error =
-        OnWorkThread(ui, [&] { return machine->Copy(number - 1, InstallPath, source); });
+    attempt.error = OnWorkThread(ui, [&] { return copies.PlaceByElevated(copy); });
 }
 
 Attempt TryCopy(UpdateInteraction& ui, RunLog& log, FileCopies& copies, const CopyStep& step,
@@ -93,7 +96,7 @@ Attempt TryCopy(UpdateInteraction& ui, RunLog& log, FileCopies& copies, const Co
         return attempt;
     }
     attempt.target = *target;
-    CopyByWhoMay(ui, log, copies, request, step, number, source, attempt);
+    CopyByWhoMay(ui, log, copies, request, step, number, source, false, attempt);
     const bool failed = attempt.error != 0;
     const bool inTheWay = attempt.placed.inTheWay;
     log.Line({"copy ", copy, " ", QuotedPath(source), " to ", QuotedPath(*target), attempt.by,
@@ -154,23 +157,26 @@ StepEnd RunCopyStep(UpdateInteraction& ui, RunLog& log, FileCopies& copies, cons
             attempt.error,
             {},
             false};
-        if (IsHeld(attempt.error) && attempt.by != kByElevatedInstance) {
+        if (IsHeld(attempt.error)) {
             failure.holders = attempt.placed.holders;
             LogHolders(log, number, failure.holders);
             // The system schedules no rename on a share, and other PCs may hold the file there.
-            failure.restartOffered = request.mayScheduleRestart &&
-                                     !platform::IsOnNetwork(platform::LongPathOf(attempt.target));
+            failure.restartOffered =
+                !platform::IsOnNetwork(platform::LongPathOf(attempt.target)) &&
+                (request.mayScheduleRestart || copies.ElevatedMaySchedule(number));
         }
         const CopyAnswer answer = ui.CopyFailed(failure);
         log.Line({"copy ", Decimal(number), kAnswerTexts[static_cast<int>(answer)]});
         if (answer == CopyAnswer::Skip) return StepEnd::PassedOver;
         if (ui.Ending()) return StepEnd::Stopped;
         if (answer == CopyAnswer::AtRestart && failure.restartOffered) {
-            FileCopies::Placed placed;
-            const DWORD error = PlaceOnWorkThread(
-                ui, copies, {number, source, attempt.target, InTheSet(step), true}, placed);
-            // A rename the system refuses to schedule is in the log already.
-            return error ? StepEnd::PassedOver : StepEnd::Copied;
+            Attempt later;
+            later.target = attempt.target;
+            CopyByWhoMay(ui, log, copies, request, step, number, source, true, later);
+            if (later.error)
+                log.Line({"copy ", Decimal(number), " for the restart", later.by, ": error ",
+                          Decimal(later.error)});
+            return later.error ? StepEnd::PassedOver : StepEnd::Copied;
         }
         if (attempt.by == kByElevatedInstance && !request.machineWide->Running())
             StartElevatedInstance(ui, log, *request.machineWide);

@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "engine/CopyPlan.h"
+#include "engine/ElevatedBesides.h"
 #include "engine/ElevatedRules.h"
 #include "engine/HandOver.h"
 #include "engine/InstallPath.h"
@@ -36,25 +39,44 @@ bool StartsWithOption(const std::string& argument) {
                           kElevatedOption, length) == CSTR_EQUAL;
 }
 
-// A copy the user cannot make: into a folder on a local disk whose path, as held, nobody but
-// an administrator can change. nullopt for one it must not make. Bytes for c:\mark.ico that
-// are no icon are a failed copy, told as such.
-std::optional<Reply> ServeCopy(const Request& request, HANDLE user) {
-    if (!ElevatedInstanceMayCopy(request.step, request.folder)) return std::nullopt;
+// The folder of a copy the user cannot make: on a local disk, its path, as held, one that
+// nobody but an administrator can change. Null for a copy it must not make.
+std::unique_ptr<platform::HeldPath> FolderToCopyInto(const Request& request, HANDLE user,
+                                                     std::string& name) {
+    if (!IsStepToHandOver(request.step, request.folder)) return nullptr;
     std::string folder;
-    std::string name;
     PlannedTarget(request.step, request.folder, folder, name);
     const bool installation = kCopyPlan[request.step].folder == TargetFolder::Installation;
-    if (!installation && !IsIconFile(request.content)) return Reply{ERROR_BAD_FORMAT, {}};
-    platform::HeldPath held;
-    if (!IsLocalDrive(folder, installation) || held.Hold(folder) ||
-        (installation && !HoldsPlainProduct(held)))
-        return std::nullopt;
+    auto held = std::make_unique<platform::HeldPath>();
+    if (!IsLocalDrive(folder, installation) || held->Hold(folder) ||
+        (installation && !HoldsPlainProduct(*held)))
+        return nullptr;
     // The user's own process makes every copy the user may make: this one is not needed.
-    if (UserMayChangeEntry(user, held, name) != false) return std::nullopt;
-    return Reply{held.ReplaceEntry(name, request.content,
-                                   request.written.dwHighDateTime ? &request.written : nullptr),
-                 {}};
+    if (UserMayChangeEntry(user, *held, name) != false) return nullptr;
+    return held;
+}
+
+// Bytes for c:\mark.ico that are no icon are a failed copy, told as such. Beside: the bytes
+// wait beside the target for its name.
+std::optional<Reply> ServeCopy(const Request& request, HANDLE user, ElevatedBesides& besides) {
+    std::string name;
+    auto held = FolderToCopyInto(request, user, name);
+    if (!held) return std::nullopt;
+    if (kCopyPlan[request.step].folder == TargetFolder::Fixed && !IsIconFile(request.content))
+        return Reply{ERROR_BAD_FORMAT, {}};
+    const FILETIME* written = request.written.dwHighDateTime ? &request.written : nullptr;
+    if (request.kind == RequestKind::Copy)
+        return Reply{held->ReplaceEntry(name, request.content, written), {}};
+    const auto error = besides.Write(request.step, std::move(held), name, request.content, written);
+    if (!error) return std::nullopt;
+    return Reply{*error, {}};
+}
+
+std::optional<Reply> ServeTakeName(const Request& request, ElevatedBesides& besides) {
+    const auto error =
+        besides.TakeName(request.step, request.kind == RequestKind::TakeNameAtRestart);
+    if (!error) return std::nullopt;
+    return Reply{*error, {}};
 }
 
 // A folder on a network drive or share is recorded as text: nothing of it is opened.
@@ -72,10 +94,14 @@ std::optional<Reply> ServeRecord(const Request& request) {
     }
 }
 
-std::optional<Reply> Serve(const Request& request, HANDLE user) {
+std::optional<Reply> Serve(const Request& request, HANDLE user, ElevatedBesides& besides) {
     switch (request.kind) {
         case RequestKind::Copy:
-            return ServeCopy(request, user);
+        case RequestKind::Beside:
+            return ServeCopy(request, user, besides);
+        case RequestKind::TakeName:
+        case RequestKind::TakeNameAtRestart:
+            return ServeTakeName(request, besides);
         case RequestKind::Record:
             return ServeRecord(request);
     }
@@ -83,6 +109,7 @@ std::optional<Reply> Serve(const Request& request, HANDLE user) {
 }
 
 int ServeUntilTheEnd(platform::MessagePipe& pipe, HANDLE user) {
+    ElevatedBesides besides(user);
     for (;;) {
         std::string message;
         switch (pipe.Receive(message, kMaxRequestSize)) {
@@ -94,7 +121,7 @@ int ServeUntilTheEnd(platform::MessagePipe& pipe, HANDLE user) {
                 return kExitBadCommandLine;
         }
         const auto request = DecodeRequest(std::move(message));
-        const auto reply = request ? Serve(*request, user) : std::nullopt;
+        const auto reply = request ? Serve(*request, user, besides) : std::nullopt;
         if (!reply || !pipe.Send(EncodeReply(*reply))) return kExitBadCommandLine;
     }
 }

@@ -157,10 +157,15 @@ void PlannedTarget(int step, const std::string& installation, std::string& folde
     name.erase(0, slash + 1);
 }
 
-bool ElevatedInstanceMayCopy(int step, const std::string& folder) {
+bool IsStepToHandOver(int step, const std::string& folder) {
     if (IsDriveStep(step, TargetFolder::Fixed)) return folder.empty();
-    return IsDriveStep(step, TargetFolder::Installation) && IsLocalDrive(folder, true) &&
-           platform::FileExists(platform::Joined({folder, "\\", kProductProgram}));
+    return IsDriveStep(step, TargetFolder::Installation) && IsLocalDrive(folder, true);
+}
+
+bool ElevatedInstanceMayCopy(int step, const std::string& folder) {
+    return IsStepToHandOver(step, folder) &&
+           (folder.empty() ||
+            platform::FileExists(platform::Joined({folder, "\\", kProductProgram})));
 }
 
 bool ElevatedInstanceMayRecord(const std::string& folder) { return IsPlainRecordPath(folder); }

@@ -49,9 +49,12 @@ std::optional<bool> UserMayChangeEntry(HANDLE userToken, const platform::HeldPat
 void PlannedTarget(int step, const std::string& installation, std::string& folder,
                    std::string& name);
 
-// The steps the user's instance may hand over at all: c:\mark.ico, and a file of a plain
-// installation folder on a local disk that holds the product. Never the launcher: the desktop
-// is the user's own.
+// The steps the elevated instance takes at all, by the text of the request: c:\mark.ico, and a
+// file of a plain installation folder on a local fixed disk. Never the launcher: the desktop is
+// the user's own. Whether the folder holds the product is for the instance to see in the folder
+// it holds.
+bool IsStepToHandOver(int step, const std::string& folder);
+// The steps the user's instance hands over: those, into a folder that holds the product.
 bool ElevatedInstanceMayCopy(int step, const std::string& folder);
 // The record's folder, by its text.
 bool ElevatedInstanceMayRecord(const std::string& folder);

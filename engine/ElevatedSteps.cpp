@@ -176,16 +176,40 @@ DWORD ElevatedSteps::Ask(const Request& request, Reply& reply) {
     return 0;
 }
 
-DWORD ElevatedSteps::Copy(int step, const std::string& installation, const std::string& source) {
+DWORD ElevatedSteps::SendFile(RequestKind kind, int step, const std::string& installation,
+                              const std::string& source) {
     if (!Running()) return startError_ ? startError_ : ERROR_PIPE_NOT_CONNECTED;
     if (!ElevatedInstanceWouldTake(step, installation)) return ERROR_ACCESS_DENIED;
     Request request;
+    request.kind = kind;
     request.step = step;
     if (kCopyPlan[step].folder == TargetFolder::Installation) request.folder = installation;
     const size_t room = kMaxRequestSize - kRequestHeaderSize - request.folder.size();
     // The copy carries the source's date, as the user's own copies do.
     if (const DWORD error = ReadWholeFile(source, request.content, room, &request.written))
         return error;
+    Reply reply;
+    if (const DWORD error = Ask(request, reply)) return error;
+    return reply.error;
+}
+
+DWORD ElevatedSteps::Copy(int step, const std::string& installation, const std::string& source) {
+    return SendFile(RequestKind::Copy, step, installation, source);
+}
+
+bool ElevatedSteps::WouldTake(int step, const std::string& installation) {
+    return ElevatedInstanceWouldTake(step, installation);
+}
+
+DWORD ElevatedSteps::WriteBeside(int step, const std::string& installation,
+                                 const std::string& source) {
+    return SendFile(RequestKind::Beside, step, installation, source);
+}
+
+DWORD ElevatedSteps::TakeName(int step, bool atRestart) {
+    Request request;
+    request.kind = atRestart ? RequestKind::TakeNameAtRestart : RequestKind::TakeName;
+    request.step = step;
     Reply reply;
     if (const DWORD error = Ask(request, reply)) return error;
     return reply.error;

@@ -19,9 +19,15 @@ public:
     bool Running() const override;
     bool Declined() const override { return declined_; }
     DWORD Copy(int step, const std::string& installation, const std::string& source) override;
+    bool WouldTake(int step, const std::string& installation) override;
+    DWORD WriteBeside(int step, const std::string& installation,
+                      const std::string& source) override;
+    DWORD TakeName(int step, bool atRestart) override;
     void Record(const std::string& installation) override;
 
 private:
+    DWORD SendFile(RequestKind kind, int step, const std::string& installation,
+                   const std::string& source);
     DWORD PlaceProgramCopy(const Ticket& ticket);
     DWORD Ask(const Request& request, Reply& reply);
     void Stop();

@@ -1,5 +1,8 @@
 #include "engine/FileCopies.h"
 
+#include "engine/CopyPlan.h"
+#include "engine/ElevatedRules.h"
+#include "engine/InstallPath.h"
 #include "platform/FileHolders.h"
 #include "platform/JoinedText.h"
 #include "platform/LongPath.h"
@@ -56,9 +59,7 @@ DWORD FileCopies::Place(const Copy& copy, Placed& placed) {
         return error;
     }
     Member& member = set_[count_++];
-    member.number = copy.number;
-    member.target.swap(target);
-    member.beside.swap(beside);
+    member = {copy.number, std::move(target), std::move(beside), copy.source};
     if (copy.inSet) {
         setAtRestart_ = setAtRestart_ || copy.atRestart;
         return 0;
@@ -73,6 +74,55 @@ DWORD FileCopies::Place(const Copy& copy, Placed& placed) {
     return error;
 }
 
+DWORD FileCopies::PlaceByElevated(const Copy& copy) {
+    const int step = copy.number - 1;
+    if (!copy.inSet && !copy.atRestart) return machine_->Copy(step, InstallPath, copy.source);
+    if (const DWORD error = machine_->WriteBeside(step, InstallPath, copy.source)) return error;
+    set_[count_++] = {copy.number, platform::LongPathOf(copy.target), {}, copy.source};
+    if (copy.inSet) {
+        setAtRestart_ = setAtRestart_ || copy.atRestart;
+        return 0;
+    }
+    const DWORD error = ScheduleFrom(count_ - 1) ? ERROR_ACCESS_DENIED : 0;
+    --count_;
+    return error;
+}
+
+bool FileCopies::ElevatedMaySchedule(int number) const {
+    const int step = number - 1;
+    const std::string folder =
+        kCopyPlan[step].folder == TargetFolder::Installation ? InstallPath : std::string();
+    return machine_ && machine_->Running() && ElevatedInstanceMayCopy(step, folder) &&
+           machine_->WouldTake(step, InstallPath);
+}
+
+DWORD FileCopies::TakeName(const Member& member) {
+    if (member.beside.empty()) return machine_->TakeName(member.number - 1, false);
+    return platform::TakeTargetsName(member.beside, member.target);
+}
+
+bool FileCopies::MaySchedule(const Member& member) const {
+    if (member.beside.empty()) return true;
+    if (mayScheduleRestart_) return !platform::IsOnNetwork(member.target);
+    return ElevatedMaySchedule(member.number);
+}
+
+// A file this process wrote but may not have scheduled is written again by the elevated
+// instance, which has renames scheduled only of files it wrote itself.
+DWORD FileCopies::Schedule(Member& member) {
+    if (!member.beside.empty() && mayScheduleRestart_)
+        return platform::TakeTargetsNameAtRestart(member.beside, member.target);
+    if (!member.beside.empty()) {
+        if (!ElevatedMaySchedule(member.number)) return ERROR_ACCESS_DENIED;
+        platform::RemoveBeside(member.beside);
+        member.beside.clear();
+        log_.Line({"copy ", Decimal(member.number), ": handed over for the restart"});
+        if (const DWORD error = machine_->WriteBeside(member.number - 1, InstallPath, member.source))
+            return error;
+    }
+    return machine_->TakeName(member.number - 1, true);
+}
+
 void FileCopies::Logged(int number, const char* what, DWORD error) {
     log_.Line({"copy ", Decimal(number), what, error ? LogText(Decimal(error)) : LogText("")});
 }
@@ -82,8 +132,8 @@ void FileCopies::Logged(int number, const char* what, DWORD error) {
 int FileCopies::ScheduleFrom(size_t first) {
     int refused = 0;
     for (size_t at = first; at < count_; ++at) {
-        const Member& member = set_[at];
-        const DWORD error = platform::TakeTargetsNameAtRestart(member.beside, member.target);
+        Member& member = set_[at];
+        const DWORD error = Schedule(member);
         Logged(member.number,
                error ? ": not scheduled, old: error " : ": at the next start of Windows", error);
         if (!error) {
@@ -91,6 +141,7 @@ int FileCopies::ScheduleFrom(size_t first) {
             continue;
         }
         ++refused;
+        // The elevated instance removes what it wrote once it is refused.
         platform::RemoveBeside(member.beside);
     }
     return refused;
@@ -102,7 +153,7 @@ int FileCopies::FinishSet() {
     size_t renamed = 0;
     for (; !setAtRestart_ && renamed < count_; ++renamed) {
         const Member& member = set_[renamed];
-        const DWORD error = platform::TakeTargetsName(member.beside, member.target);
+        const DWORD error = TakeName(member);
         if (error) {
             Logged(member.number, ": rename failed: error ", error);
             break;
@@ -110,12 +161,15 @@ int FileCopies::FinishSet() {
     }
     int kept = 0;
     if (renamed < count_) {
-        const std::wstring& held = set_[renamed].target;
-        if (mayScheduleRestart_ && !platform::IsOnNetwork(held)) {
+        bool schedulable = true;
+        for (size_t at = renamed; at < count_; ++at)
+            schedulable = schedulable && MaySchedule(set_[at]);
+        if (schedulable) {
             kept = ScheduleFrom(renamed);
         } else {
             for (size_t at = 0; at < count_; ++at) {
                 Logged(set_[at].number, at < renamed ? ": new" : ": old", 0);
+                // What the elevated instance wrote it removes at its end.
                 if (at >= renamed) platform::RemoveBeside(set_[at].beside);
             }
             kept = static_cast<int>(count_ - renamed);

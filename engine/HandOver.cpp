@@ -87,6 +87,11 @@ std::optional<Request> DecodeRequest(std::string&& message) {
     request.content = std::move(message);
     switch (request.kind) {
         case RequestKind::Copy:
+        case RequestKind::Beside:
+            return request;
+        case RequestKind::TakeName:
+        case RequestKind::TakeNameAtRestart:
+            if (!request.folder.empty() || !request.content.empty()) return std::nullopt;
             return request;
         case RequestKind::Record:
             if (request.step != 0 || !request.content.empty()) return std::nullopt;

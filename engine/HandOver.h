@@ -23,11 +23,20 @@ Ticket NewTicket();
 std::optional<Ticket> ParseTicket(const std::string& text);
 std::string PipeNameOf(const Ticket& ticket);
 
-enum class RequestKind : char { Copy = 'C', Record = 'R' };
+// Copy: the target replaced now. Beside: the bytes written beside the target, where they wait
+// for the step's TakeName (now) or TakeNameAtRestart (at the next start of Windows); what still
+// waits at the instance's end is removed.
+enum class RequestKind : char {
+    Copy = 'C',
+    Record = 'R',
+    Beside = 'B',
+    TakeName = 'N',
+    TakeNameAtRestart = 'A',
+};
 
-// A copy step of the plan, by its index, with the file's bytes, or the record of the
-// installation folder. The elevated instance takes its targets from its own plan: a request
-// names no path but the installation folder.
+// A copy step of the plan, by its index, with the file's bytes, a step's name to take, or the
+// record of the installation folder. The elevated instance takes its targets from its own
+// plan: a request names no path but the installation folder.
 struct Request {
     RequestKind kind = RequestKind::Copy;
     int step = 0;

@@ -18,6 +18,16 @@ public:
     // Copies the source file (read here) to the target of the plan's step: 0 or the error.
     // ERROR_CANCELLED when the user did not approve.
     virtual DWORD Copy(int step, const std::string& installation, const std::string& source) = 0;
+    // True when the step's target is one that the user may not change, so that the process
+    // would write it, and schedule its rename at the next start of Windows.
+    virtual bool WouldTake(int step, const std::string& installation) = 0;
+    // The same copy written beside the target, where it waits for TakeName: 0 or the error.
+    // What waits still when the process ends is removed.
+    virtual DWORD WriteBeside(int step, const std::string& installation,
+                              const std::string& source) = 0;
+    // What WriteBeside wrote for the step takes its target's name, now or at the next start of
+    // Windows: 0 or the error.
+    virtual DWORD TakeName(int step, bool atRestart) = 0;
     // Records the installation folder; raises platform::RegistryError as the record made in
     // this process would.
     virtual void Record(const std::string& installation) = 0;

@@ -234,7 +234,7 @@ bool EndsTheSet(int number) {
 // The eight copies. False when the program is ending: the copies stopped before a step.
 bool CopyThePlan(UpdateInteraction& ui, RunLog& log, const UpdateRequest& request,
                  UpdateResult& result, bool& noneIntoTheInstallation) {
-    FileCopies copies(log, request.mayScheduleRestart);
+    FileCopies copies(log, request.mayScheduleRestart, request.machineWide);
     int number = 0;
     int installationCopies = 0;
     int installationCopiesFailed = 0;

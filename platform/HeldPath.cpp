@@ -1,6 +1,7 @@
 #include "platform/HeldPath.h"
 
 #include "platform/JoinedText.h"
+#include "platform/LongPath.h"
 #include "platform/WholeFileReplace.h"
 
 namespace platform {
@@ -134,18 +135,37 @@ HANDLE HeldPath::OpenEntry(const std::string& name, DWORD access) const {
                        OPEN_EXISTING, kOpenAsItIs, nullptr);
 }
 
+std::wstring HeldPath::LongPathOfEntry(const std::string& name) const {
+    return LongPathOf(Joined({prefix_, name}));
+}
+
+DWORD HeldPath::WriteBeside(const std::string& name, const std::string& content,
+                            const FILETIME* written, std::string& beside) const {
+    beside.clear();
+    if (folders_.empty()) return ERROR_INVALID_HANDLE;
+    DWORD error = ERROR_FILE_EXISTS;
+    for (int attempt = 1; attempt <= kPendingFileNames && error == ERROR_FILE_EXISTS; ++attempt) {
+        const std::string candidate = PendingFileOf(name, attempt);
+        const std::string path = Joined({prefix_, candidate});
+        // What cannot be removed (a folder, say) keeps its name, and the next is tried.
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path.c_str());
+        error = WriteNewEntry(folders_.back(), path, content, written);
+        if (error == ERROR_ALREADY_EXISTS) error = ERROR_FILE_EXISTS;
+        if (!error) beside = candidate;
+    }
+    if (error) return error;
+    CarryWhatTheTargetHad(LongPathOfEntry(name), LongPathOfEntry(beside));
+    return 0;
+}
+
 DWORD HeldPath::ReplaceEntry(const std::string& name, const std::string& content,
                              const FILETIME* written) const {
-    if (folders_.empty()) return ERROR_INVALID_HANDLE;
-    const std::string target = Joined({prefix_, name});
-    const std::string pending = PendingFileOf(target);
-    // Left by a run that was ended part way, or by nothing.
-    DeleteFileA(pending.c_str());
-    DWORD error = WriteNewEntry(folders_.back(), pending, content, written);
-    if (!error && !MoveFileExA(pending.c_str(), target.c_str(),
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        error = GetLastError();
-    if (error) DeleteFileA(pending.c_str());
+    std::string beside;
+    if (const DWORD error = WriteBeside(name, content, written, beside)) return error;
+    const std::wstring from = LongPathOfEntry(beside);
+    const DWORD error = TakeTargetsName(from, LongPathOfEntry(name));
+    if (error) RemoveBeside(from);
     return error;
 }
 

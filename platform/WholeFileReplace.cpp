@@ -11,8 +11,6 @@ namespace {
 
 constexpr DWORD kChunkBytes = 1 << 16;
 constexpr DWORD kKeptMarks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-// Tried in turn when a leftover of an earlier run cannot be removed.
-constexpr int kBesideNames = 9;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 class OpenFile {
@@ -118,7 +116,10 @@ bool IsReadOnly(const std::wstring& path) {
 
 }  // namespace
 
-std::string PendingFileOf(const std::string& target) { return Joined({target, ".updating"}); }
+std::string PendingFileOf(const std::string& target, int attempt) {
+    const char number[] = {static_cast<char>('0' + attempt), 0};
+    return Joined({target, ".updating", attempt > 1 ? number : ""});
+}
 
 HANDLE OpenSource(const std::wstring& source) {
     return CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
@@ -153,7 +154,7 @@ bool HoldsSameBytes(NewBytes bytes, const std::wstring& target) {
 
 DWORD WriteBeside(NewBytes bytes, const std::wstring& target, std::wstring& beside) {
     beside.clear();
-    for (int attempt = 1; attempt <= kBesideNames && beside.empty(); ++attempt)
+    for (int attempt = 1; attempt <= kPendingFileNames && beside.empty(); ++attempt)
         if (ClearName(BesideName(target, attempt))) beside = BesideName(target, attempt);
     if (beside.empty()) {
         beside = BesideName(target, 1);
@@ -164,11 +165,15 @@ DWORD WriteBeside(NewBytes bytes, const std::wstring& target, std::wstring& besi
         beside.clear();
         return error;
     }
+    CarryWhatTheTargetHad(target, beside);
+    return 0;
+}
+
+void CarryWhatTheTargetHad(const std::wstring& target, const std::wstring& beside) {
     const DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
     CarrySecurity(target, beside);
     SetMarks(beside, attributes & kKeptMarks, 0);
-    return 0;
 }
 
 // MoveFileExW rather than ReplaceFileW: a rename within the folder is one step of the file

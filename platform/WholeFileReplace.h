@@ -12,8 +12,10 @@ namespace platform {
 
 // The file beside the target that takes the new bytes before it takes the target's name, for
 // a path in the system's code page. A run ended part way leaves at most this file; the next
-// replacement of that target removes it.
-std::string PendingFileOf(const std::string& target);
+// replacement of that target removes it. Where a leftover cannot be removed the next name is
+// tried: ".updating", then ".updating2" on to ".updating9".
+std::string PendingFileOf(const std::string& target, int attempt = 1);
+constexpr int kPendingFileNames = 9;
 
 // The update's bytes: a file open for reading, read from its start, whose time of writing the
 // new file carries.
@@ -36,6 +38,10 @@ bool HoldsSameBytes(NewBytes bytes, const std::wstring& target);
 // A leftover that cannot be removed makes another name be used. 0, with beside naming the
 // file, or the error; when no name could be cleared, beside names the file in the way.
 DWORD WriteBeside(NewBytes bytes, const std::wstring& target, std::wstring& beside);
+
+// What the target's access list says of its own, and its hidden and system marks, carried onto
+// the file beside it; nothing for a target that is not there.
+void CarryWhatTheTargetHad(const std::wstring& target, const std::wstring& beside);
 
 // The file beside takes the target's name now, with the target's read-only mark.
 DWORD TakeTargetsName(const std::wstring& beside, const std::wstring& target);

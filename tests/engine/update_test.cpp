@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/CopyPlan.h"
 #include "engine/InstallPath.h"
 #include "engine/MachineWideSteps.h"
 #include "engine/RunLog.h"
@@ -69,6 +70,7 @@ public:
         Record("no product in " + folder);
     }
     void ReportDevicePath(const std::string& folder) override { Record("device path " + folder); }
+    void ReportRestartPending() override { Record("restart pending"); }
     int ConfirmLaunch() override {
         Record("confirm");
         return confirmResult;
@@ -890,11 +892,13 @@ INSTANTIATE_TEST_SUITE_P(RegistryFailures, RunUpdateFailureTest, testing::Values
 
 // Stands in for the elevated instance and the user's answers to Windows' prompt: each start
 // takes the next answer (approved once they run out), and each step asked of it is noted and
-// done here.
+// done here. What the user could not replace, a folder in its place, the administrator can.
+// A rename at the restart is noted, not scheduled.
 class StandInElevated : public MachineWideSteps {
 public:
     std::vector<bool> answers;
     std::vector<std::string> asked;
+    bool takes = false;  // the user may not change the folder: it would write there
 
     DWORD Start(HWND) override {
         asked.push_back("start");
@@ -908,11 +912,27 @@ public:
         asked.push_back("copy " + std::to_string(step + 1) + " " + source + " into " +
                         installation);
         if (!running_) return ERROR_CANCELLED;
-        // What the user could not replace, a folder in its place, the administrator can.
-        if (step == 4 && (!RemoveDirectoryA("c:\\mark.ico") ||
-                          !CopyFileA(source.c_str(), "c:\\mark.ico", FALSE)))
-            return GetLastError();
-        return 0;
+        const std::string target = TargetOf(step, installation);
+        RemoveDirectoryA(target.c_str());
+        return CopyFileA(source.c_str(), target.c_str(), FALSE) ? 0 : GetLastError();
+    }
+    bool WouldTake(int, const std::string&) override { return takes; }
+    DWORD WriteBeside(int step, const std::string& installation,
+                      const std::string& source) override {
+        asked.push_back("beside " + std::to_string(step + 1) + " " + source + " into " +
+                        installation);
+        if (!running_) return ERROR_CANCELLED;
+        beside_[step] = TargetOf(step, installation) + ".elevated";
+        return CopyFileA(source.c_str(), beside_[step].c_str(), FALSE) ? 0 : GetLastError();
+    }
+    DWORD TakeName(int step, bool atRestart) override {
+        asked.push_back("name " + std::to_string(step + 1) + (atRestart ? " at the restart" : " now"));
+        if (atRestart) return 0;
+        const std::string target = beside_[step].substr(0, beside_[step].rfind('.'));
+        RemoveDirectoryA(target.c_str());
+        return MoveFileExA(beside_[step].c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)
+                   ? 0
+                   : GetLastError();
     }
     void Record(const std::string& installation) override {
         asked.push_back("record " + installation);
@@ -920,7 +940,14 @@ public:
     }
 
 private:
+    static std::string TargetOf(int step, const std::string& installation) {
+        const CopyStep& planned = kCopyPlan[step];
+        if (planned.folder == TargetFolder::Fixed) return planned.target;
+        return installation + "\\" + planned.target;
+    }
+
     bool running_ = false;
+    std::string beside_[8];
 };
 
 class SplitUpdateTest : public RunUpdateTest {
@@ -1012,13 +1039,94 @@ TEST_F(SplitUpdateTest, RefusedInstallationCopyGoesToTheElevatedInstance) {
     InstallProduct("d:\\apps\\sys");
     testfiles::MakeFolders("d:\\apps\\sys\\q");
     Run();
-    EXPECT_EQ(elevated.asked, (std::vector<std::string>{"start", "copy 6 q into d:\\apps\\sys",
-                                                        "record d:\\apps\\sys"}));
+    EXPECT_EQ(elevated.asked,
+              (std::vector<std::string>{"start", "beside 6 q into d:\\apps\\sys", "name 6 now",
+                                        "record d:\\apps\\sys"}));
+    EXPECT_EQ(ReadFile("d:\\apps\\sys\\q"), ContentOf("q"));
     EXPECT_EQ(std::count_if(ui.calls.begin(), ui.calls.end(),
                             [](const std::string& call) { return call.find("copy failed") == 0; }),
               0);
     EXPECT_TRUE(LogHas("copy 6 by the user's instance: error 5 (access denied): handed over"));
     EXPECT_TRUE(LogHas("copy 6 \"q\" to \"d:\\apps\\sys\\q\" by the elevated instance: ok"));
+}
+
+// Held where the user may not change the folder: the elevated instance writes all six beside
+// their targets and has their renames scheduled, in the plan's order. It renames only files it
+// wrote, so the user's own files beside are written again there.
+TEST_F(SplitUpdateTest, HeldFileWaitsForTheRestartThroughTheElevatedInstance) {
+    InstallProduct("d:\\apps\\sys");
+    PlaceFile("d:\\apps\\sys\\qq", "old");
+    elevated.takes = true;
+    std::vector<bool> offered;
+    ui.onCopyFailed = [&](const CopyFailure& failure) {
+        offered.push_back(failure.restartOffered);
+        return CopyAnswer::AtRestart;
+    };
+    UpdateResult result;
+    {
+        HeldOpen held("d:\\apps\\sys\\qq", FILE_SHARE_READ | FILE_SHARE_WRITE);
+        result = Run();
+    }
+    EXPECT_EQ(offered, std::vector<bool>{true});
+    EXPECT_EQ(elevated.asked,
+              (std::vector<std::string>{
+                  "start", "beside 3 qq into d:\\apps\\sys",
+                  "beside 1 hh into d:\\apps\\sys", "name 1 at the restart",
+                  "beside 2 h into d:\\apps\\sys", "name 2 at the restart", "name 3 at the restart",
+                  "beside 4 qmx.pif into d:\\apps\\sys", "name 4 at the restart",
+                  "beside 6 q into d:\\apps\\sys", "name 6 at the restart",
+                  "beside 7 reportd.exe into d:\\apps\\sys", "name 7 at the restart",
+                  "record d:\\apps\\sys"}));
+    EXPECT_TRUE(result.restartPending);
+    EXPECT_EQ(result.copiesPassedOver, 0);
+    EXPECT_EQ(ReadFile("d:\\apps\\sys\\qq"), "old");
+    for (const char* name : {"hh", "h", "qq", "qmx.pif", "q", "reportd.exe"}) {
+        const std::string target = "d:\\apps\\sys\\"s + name;
+        EXPECT_EQ(ReadFile(target + ".elevated"), ContentOf(name)) << name;
+        EXPECT_EQ(ReadFile(target + ".updating"), std::nullopt) << name << ": the user's left";
+    }
+    EXPECT_TRUE(LogHas("copy 1: handed over for the restart"));
+    EXPECT_EQ(std::count(ui.calls.begin(), ui.calls.end(), "restart pending"), 1);
+    EXPECT_FALSE(Launch("d:\\apps\\sys")) << "started before the restart";
+}
+
+// No restart is offered where the elevated instance would not write the file (the user may
+// change that folder) or does not run: Retry and Skip, as ever.
+TEST_F(SplitUpdateTest, HeldFileOffersNoRestartWhereTheElevatedInstanceWouldNotTakeIt) {
+    struct Case {
+        const char* name;
+        bool takes;
+        bool approved;
+    };
+    const Case kCases[] = {
+        {"the user may change the folder", false, true},
+        {"approval not given", true, false},
+    };
+    InstallProduct("d:\\apps\\sys");
+    PlaceFile("d:\\apps\\sys\\qq", "old");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        elevated = StandInElevated();
+        elevated.takes = c.takes;
+        elevated.answers = {c.approved};
+        std::vector<bool> offered;
+        ui.onCopyFailed = [&](const CopyFailure& failure) {
+            offered.push_back(failure.restartOffered);
+            return CopyAnswer::Skip;
+        };
+        UpdateResult result;
+        {
+            HeldOpen held("d:\\apps\\sys\\qq", FILE_SHARE_READ | FILE_SHARE_WRITE);
+            result = Run();
+        }
+        EXPECT_EQ(offered, std::vector<bool>{false});
+        EXPECT_FALSE(result.restartPending);
+        EXPECT_EQ(ReadFile("d:\\apps\\sys\\qq"), "old");
+        EXPECT_EQ(ReadFile("d:\\apps\\sys\\hh"), ContentOf("hh")) << "the others change now";
+        EXPECT_EQ(std::count_if(elevated.asked.begin(), elevated.asked.end(),
+                                [](const std::string& step) { return step.find("name") == 0; }),
+                  0);
+    }
 }
 
 // Only into a folder that holds the product: the elevated instance takes no other.
@@ -1027,8 +1135,8 @@ TEST_F(SplitUpdateTest, RefusedCopyIntoAFolderWithoutTheProductIsToldAsEver) {
     ui.typedFolder = "d:\\typed";
     Run();
     EXPECT_EQ(std::count(ui.calls.begin(), ui.calls.end(), "copy failed q to d:\\typed\\q: 5"), 1);
-    EXPECT_EQ(std::count(elevated.asked.begin(), elevated.asked.end(), "copy 6 q into d:\\typed"),
-              0);
+    EXPECT_EQ(elevated.asked, (std::vector<std::string>{"start", "record d:\\typed"}))
+        << "no copy handed over";
 }
 
 }  // namespace

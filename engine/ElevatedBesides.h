@@ -1,0 +1,45 @@
+#pragma once
+#include <windows.h>
+
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/CopyPlan.h"
+#include "platform/HeldPath.h"
+
+// The files the elevated instance wrote beside their targets, one per step of the plan, each
+// with its folder still held, until each takes its target's name: now, or at the next start of
+// Windows, by the system. The instance renames only what it wrote itself: a file of the user's
+// could be changed between its check and the rename. What still waits at its end is removed.
+class ElevatedBesides {
+public:
+    // The user at the pipe's other end: nothing written here may be the user's to change.
+    explicit ElevatedBesides(HANDLE user) : user_(user) {}
+    ~ElevatedBesides();
+    ElevatedBesides(const ElevatedBesides&) = delete;
+    ElevatedBesides& operator=(const ElevatedBesides&) = delete;
+
+    // The bytes beside the step's target, the entry of that name in the held folder, in place
+    // of what was written for the step before. The error of the write; nullopt when the user
+    // could change the new file (nothing is then left of it).
+    std::optional<DWORD> Write(int step, std::unique_ptr<platform::HeldPath> folder,
+                               const std::string& name, const std::string& content,
+                               const FILETIME* written);
+    // The file written for the step takes its target's name, now or at the restart: 0 or the
+    // error. A rename refused now leaves it waiting; one the system refuses to schedule removes
+    // it. nullopt when nothing was written for the step.
+    std::optional<DWORD> TakeName(int step, bool atRestart);
+
+private:
+    struct Waiting {
+        std::unique_ptr<platform::HeldPath> folder;
+        std::string name;
+        std::string beside;
+    };
+    static void Remove(Waiting& waiting);
+
+    HANDLE user_;
+    Waiting waiting_[std::size(kCopyPlan)];
+};

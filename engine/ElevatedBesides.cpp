@@ -1,6 +1,5 @@
 #include "engine/ElevatedBesides.h"
 
-#include "engine/ElevatedRules.h"
 #include "platform/WholeFileReplace.h"
 
 ElevatedBesides::~ElevatedBesides() {
@@ -13,20 +12,14 @@ void ElevatedBesides::Remove(Waiting& waiting) {
     waiting = Waiting();
 }
 
-std::optional<DWORD> ElevatedBesides::Write(int step, std::unique_ptr<platform::HeldPath> folder,
-                                            const std::string& name,
-                                            const std::string& content,
-                                            const FILETIME* written) {
+DWORD ElevatedBesides::Write(int step, std::unique_ptr<platform::HeldPath> folder,
+                             const std::string& name, const std::string& content,
+                             const FILETIME* written) {
     Waiting& waiting = waiting_[step];
     Remove(waiting);
     std::string beside;
     if (const DWORD error = folder->WriteBeside(name, content, written, beside)) return error;
     waiting = {std::move(folder), name, beside};
-    // It took the target's own access entries: those the user could change were refused before.
-    if (UserMayChangeEntry(user_, *waiting.folder, beside) != false) {
-        Remove(waiting);
-        return std::nullopt;
-    }
     return 0;
 }
 

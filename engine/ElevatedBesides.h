@@ -15,18 +15,16 @@
 // could be changed between its check and the rename. What still waits at its end is removed.
 class ElevatedBesides {
 public:
-    // The user at the pipe's other end: nothing written here may be the user's to change.
-    explicit ElevatedBesides(HANDLE user) : user_(user) {}
+    ElevatedBesides() = default;
     ~ElevatedBesides();
     ElevatedBesides(const ElevatedBesides&) = delete;
     ElevatedBesides& operator=(const ElevatedBesides&) = delete;
 
     // The bytes beside the step's target, the entry of that name in the held folder, in place
-    // of what was written for the step before. The error of the write; nullopt when the user
-    // could change the new file (nothing is then left of it).
-    std::optional<DWORD> Write(int step, std::unique_ptr<platform::HeldPath> folder,
-                               const std::string& name, const std::string& content,
-                               const FILETIME* written);
+    // of what was written for the step before: 0 or the error. The new file has the target's
+    // own access list, so the user, who may not change the target, may not change it either.
+    DWORD Write(int step, std::unique_ptr<platform::HeldPath> folder, const std::string& name,
+                const std::string& content, const FILETIME* written);
     // The file written for the step takes its target's name, now or at the restart: 0 or the
     // error. A rename refused now leaves it waiting; one the system refuses to schedule removes
     // it. nullopt when nothing was written for the step.
@@ -40,6 +38,5 @@ private:
     };
     static void Remove(Waiting& waiting);
 
-    HANDLE user_;
     Waiting waiting_[std::size(kCopyPlan)];
 };

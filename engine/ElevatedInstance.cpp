@@ -67,9 +67,7 @@ std::optional<Reply> ServeCopy(const Request& request, HANDLE user, ElevatedBesi
     const FILETIME* written = request.written.dwHighDateTime ? &request.written : nullptr;
     if (request.kind == RequestKind::Copy)
         return Reply{held->ReplaceEntry(name, request.content, written), {}};
-    const auto error = besides.Write(request.step, std::move(held), name, request.content, written);
-    if (!error) return std::nullopt;
-    return Reply{*error, {}};
+    return Reply{besides.Write(request.step, std::move(held), name, request.content, written), {}};
 }
 
 std::optional<Reply> ServeTakeName(const Request& request, ElevatedBesides& besides) {
@@ -109,7 +107,7 @@ std::optional<Reply> Serve(const Request& request, HANDLE user, ElevatedBesides&
 }
 
 int ServeUntilTheEnd(platform::MessagePipe& pipe, HANDLE user) {
-    ElevatedBesides besides(user);
+    ElevatedBesides besides;
     for (;;) {
         std::string message;
         switch (pipe.Receive(message, kMaxRequestSize)) {

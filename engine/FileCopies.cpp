@@ -117,7 +117,8 @@ DWORD FileCopies::Schedule(Member& member) {
         platform::RemoveBeside(member.beside);
         member.beside.clear();
         log_.Line({"copy ", Decimal(member.number), ": handed over for the restart"});
-        if (const DWORD error = machine_->WriteBeside(member.number - 1, InstallPath, member.source))
+        if (const DWORD error =
+                machine_->WriteBeside(member.number - 1, InstallPath, member.source))
             return error;
     }
     return machine_->TakeName(member.number - 1, true);

@@ -40,8 +40,8 @@ enum class RequestKind : char {
 struct Request {
     RequestKind kind = RequestKind::Copy;
     int step = 0;
-    std::string folder;   // the installation folder
-    std::string content;  // a copy's bytes
+    std::string folder;     // the installation folder
+    std::string content;    // a copy's bytes
     FILETIME written = {};  // the source's time of writing, for the copy (zero: none)
 };
 

@@ -58,9 +58,11 @@ DWORD WriteAndFlush(HANDLE file, const std::string& content, const FILETIME* wri
 
 // The new file is made here, never found: CREATE_NEW fails on anything already in its place,
 // a link included, which is not followed. One link, and the path the system gives for it is
-// the held folder's: no hard link into another file, no folder between.
-DWORD WriteNewEntry(HANDLE folder, const std::string& path, const std::string& content,
-                    const FILETIME* written) {
+// the held folder's: no hard link into another file, no folder between. It takes the target's
+// own access entries while it is open and shared with nobody, so no other program can open it
+// with what the folder alone would grant.
+DWORD WriteNewEntry(HANDLE folder, const std::string& path, const std::string& target,
+                    const std::string& content, const FILETIME* written) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE | READ_CONTROL, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return GetLastError();
@@ -74,6 +76,7 @@ DWORD WriteNewEntry(HANDLE folder, const std::string& path, const std::string& c
         !SameText(FinalPathOf(file),
                   Joined({folderPath, path.substr(path.find_last_of('\\') + 1)})))
         error = ERROR_REPARSE_TAG_MISMATCH;
+    if (!error) CarryWhatTheTargetHad(LongPathOf(target), LongPathOf(path));
     if (!error) error = WriteAndFlush(file, content, written);
     CloseHandle(file);
     return error;
@@ -150,13 +153,11 @@ DWORD HeldPath::WriteBeside(const std::string& name, const std::string& content,
         // What cannot be removed (a folder, say) keeps its name, and the next is tried.
         SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileA(path.c_str());
-        error = WriteNewEntry(folders_.back(), path, content, written);
+        error = WriteNewEntry(folders_.back(), path, Joined({prefix_, name}), content, written);
         if (error == ERROR_ALREADY_EXISTS) error = ERROR_FILE_EXISTS;
         if (!error) beside = candidate;
     }
-    if (error) return error;
-    CarryWhatTheTargetHad(LongPathOfEntry(name), LongPathOfEntry(beside));
-    return 0;
+    return error;
 }
 
 DWORD HeldPath::ReplaceEntry(const std::string& name, const std::string& content,

@@ -36,12 +36,13 @@ public:
     std::wstring LongPathOfEntry(const std::string& name) const;
 
     // The bytes written whole, flushed, to a new file beside the entry that nothing can lead
-    // elsewhere, with what the entry's access list and marks say of its own. A file there by
+    // elsewhere, with what the entry's access list and marks say of its own, set before any
+    // other program could open it. A file there by
     // that name is removed first: a leftover, or the one a rename pending for the next start
     // of Windows takes from, which is so written again. 0, with beside naming the new file in
     // the folder, or the error.
-    DWORD WriteBeside(const std::string& name, const std::string& content,
-                      const FILETIME* written, std::string& beside) const;
+    DWORD WriteBeside(const std::string& name, const std::string& content, const FILETIME* written,
+                      std::string& beside) const;
 
     // The bytes put in the place of the entry, whole: written beside it, then renamed. 0 or
     // the error; nothing is left beside it.

@@ -926,7 +926,8 @@ public:
         return CopyFileA(source.c_str(), beside_[step].c_str(), FALSE) ? 0 : GetLastError();
     }
     DWORD TakeName(int step, bool atRestart) override {
-        asked.push_back("name " + std::to_string(step + 1) + (atRestart ? " at the restart" : " now"));
+        asked.push_back("name " + std::to_string(step + 1) +
+                        (atRestart ? " at the restart" : " now"));
         if (atRestart) return 0;
         const std::string target = beside_[step].substr(0, beside_[step].rfind('.'));
         RemoveDirectoryA(target.c_str());
@@ -1039,9 +1040,8 @@ TEST_F(SplitUpdateTest, RefusedInstallationCopyGoesToTheElevatedInstance) {
     InstallProduct("d:\\apps\\sys");
     testfiles::MakeFolders("d:\\apps\\sys\\q");
     Run();
-    EXPECT_EQ(elevated.asked,
-              (std::vector<std::string>{"start", "beside 6 q into d:\\apps\\sys", "name 6 now",
-                                        "record d:\\apps\\sys"}));
+    EXPECT_EQ(elevated.asked, (std::vector<std::string>{"start", "beside 6 q into d:\\apps\\sys",
+                                                        "name 6 now", "record d:\\apps\\sys"}));
     EXPECT_EQ(ReadFile("d:\\apps\\sys\\q"), ContentOf("q"));
     EXPECT_EQ(std::count_if(ui.calls.begin(), ui.calls.end(),
                             [](const std::string& call) { return call.find("copy failed") == 0; }),
@@ -1070,11 +1070,10 @@ TEST_F(SplitUpdateTest, HeldFileWaitsForTheRestartThroughTheElevatedInstance) {
     EXPECT_EQ(offered, std::vector<bool>{true});
     EXPECT_EQ(elevated.asked,
               (std::vector<std::string>{
-                  "start", "beside 3 qq into d:\\apps\\sys",
-                  "beside 1 hh into d:\\apps\\sys", "name 1 at the restart",
-                  "beside 2 h into d:\\apps\\sys", "name 2 at the restart", "name 3 at the restart",
-                  "beside 4 qmx.pif into d:\\apps\\sys", "name 4 at the restart",
-                  "beside 6 q into d:\\apps\\sys", "name 6 at the restart",
+                  "start", "beside 3 qq into d:\\apps\\sys", "beside 1 hh into d:\\apps\\sys",
+                  "name 1 at the restart", "beside 2 h into d:\\apps\\sys", "name 2 at the restart",
+                  "name 3 at the restart", "beside 4 qmx.pif into d:\\apps\\sys",
+                  "name 4 at the restart", "beside 6 q into d:\\apps\\sys", "name 6 at the restart",
                   "beside 7 reportd.exe into d:\\apps\\sys", "name 7 at the restart",
                   "record d:\\apps\\sys"}));
     EXPECT_TRUE(result.restartPending);

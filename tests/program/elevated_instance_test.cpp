@@ -12,7 +12,9 @@
 #include "engine/HandOver.h"
 #include "platform/MessagePipe.h"
 #include "tests/support/LimitedToken.h"
+#include "tests/support/HeldOpen.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/Restart.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/support/UnixCommand.h"
@@ -221,6 +223,27 @@ std::string CopyRequest(int step, const std::string& folder, const std::string& 
     return EncodeRequest({RequestKind::Copy, step, folder, content});
 }
 
+std::string BesideRequest(int step, const std::string& folder, const std::string& content,
+                          FILETIME written = {}) {
+    return EncodeRequest({RequestKind::Beside, step, folder, content, written});
+}
+
+std::string NameRequest(int step, bool atRestart) {
+    return EncodeRequest(
+        {atRestart ? RequestKind::TakeNameAtRestart : RequestKind::TakeName, step, "", ""});
+}
+
+std::optional<ULONGLONG> WrittenAt(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    FILETIME written = {};
+    const BOOL read = GetFileTime(file, nullptr, nullptr, &written);
+    CloseHandle(file);
+    if (!read) return std::nullopt;
+    return ULONGLONG(written.dwHighDateTime) << 32 | written.dwLowDateTime;
+}
+
 std::string RecordRequest(const std::string& folder) {
     return EncodeRequest({RequestKind::Record, 0, folder, ""});
 }
@@ -232,6 +255,7 @@ class ElevatedInstanceForAUser : public ElevatedInstance {
 protected:
     void SetUp() override {
         ElevatedInstance::SetUp();
+        ASSERT_EQ(restart::PendingRenames(), std::vector<std::wstring>()) << "left behind";
         GiveToAnotherAccount("c:\\");
         GiveToAnotherAccount("e:\\");
         MakeInstallation(kLocked);
@@ -239,6 +263,7 @@ protected:
     void TearDown() override {
         GiveBackToTheUser("c:\\");
         GiveBackToTheUser("e:\\");
+        restart::ClearPendingRenames();
     }
 };
 
@@ -248,6 +273,7 @@ protected:
 TEST_F(ElevatedInstanceForAUser, CopiesAndRecordsWhereTheUserCannot) {
     const std::string hh = std::string(kLocked) + "\\hh";
     testfiles::WriteFile(hh + ".updating", "cut short by a killed run");
+    SetFileAttributesA((hh + ".updating").c_str(), FILE_ATTRIBUTE_READONLY);
     const ForgedRun run = RunForgedUserInstance({
         CopyRequest(kMarkStep, "", kIcon),
         CopyRequest(kFirstInstallationStep, kLocked, "hh's bytes"),
@@ -260,6 +286,62 @@ TEST_F(ElevatedInstanceForAUser, CopiesAndRecordsWhereTheUserCannot) {
     EXPECT_FALSE(ReadFile(hh + ".updating"));
     EXPECT_FALSE(ReadFile(std::string(kMark) + ".updating"));
     EXPECT_EQ(Recorded(), kLocked);
+}
+
+// The installation's files wait beside their targets until each is asked to take its name:
+// now, with the source's date, or at the restart. A held target's rename fails now and may
+// wait for the restart instead; what waits still at the instance's end is removed. A later
+// instance, while renames wait, writes the same file beside again and adds no second rename.
+TEST_F(ElevatedInstanceForAUser, FilesWaitBesideUntilTheyTakeTheirNames) {
+    const std::string hh = std::string(kLocked) + "\\hh";
+    const std::string h = std::string(kLocked) + "\\h";
+    const std::string qq = std::string(kLocked) + "\\qq";
+    const std::string pif = std::string(kLocked) + "\\qmx.pif";
+    for (const std::string& target : {hh, h, qq, pif}) {
+        testfiles::WriteFile(target, "old");
+        GiveToAnotherAccount(target);
+    }
+    const FILETIME sourceWritten = {0x12345600, 0x01d00000};
+    ForgedRun run;
+    {
+        const HeldOpen held(qq, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        run = RunForgedUserInstance({
+            BesideRequest(0, kLocked, "hh's bytes", sourceWritten),
+            BesideRequest(1, kLocked, "h's bytes"),
+            BesideRequest(2, kLocked, "qq's bytes"),
+            BesideRequest(3, kLocked, "qmx.pif's bytes"),
+            NameRequest(0, false),
+            NameRequest(1, true),
+            NameRequest(2, false),
+            NameRequest(2, true),
+        });
+    }
+    std::vector<std::string> replies(8, kDone);
+    replies[6] = EncodeReply({ERROR_SHARING_VIOLATION, ""});
+    EXPECT_EQ(run.replies, replies);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(ReadFile(hh), "hh's bytes");
+    EXPECT_EQ(WrittenAt(hh),
+              ULONGLONG(sourceWritten.dwHighDateTime) << 32 | sourceWritten.dwLowDateTime);
+    EXPECT_FALSE(ReadFile(hh + ".updating"));
+    EXPECT_EQ(ReadFile(h), "old");
+    EXPECT_EQ(ReadFile(h + ".updating"), "h's bytes");
+    EXPECT_EQ(ReadFile(qq), "old");
+    EXPECT_EQ(ReadFile(pif), "old");
+    EXPECT_FALSE(ReadFile(pif + ".updating")) << "left at the instance's end";
+    const std::vector<std::wstring> pending = restart::PendingRenames();
+    EXPECT_EQ(pending.size(), 4u);
+
+    const ForgedRun later =
+        RunForgedUserInstance({BesideRequest(1, kLocked, "h's later bytes"), NameRequest(1, true)});
+    EXPECT_EQ(later.replies, std::vector<std::string>(2, kDone));
+    EXPECT_EQ(restart::PendingRenames(), pending);
+    restart::RestartWindows();
+    EXPECT_EQ(ReadFile(h), "h's later bytes");
+    EXPECT_EQ(ReadFile(qq), "qq's bytes");
+    EXPECT_FALSE(ReadFile(h + ".updating"));
+    EXPECT_FALSE(ReadFile(qq + ".updating"));
+    EXPECT_EQ(restart::PendingRenames(), std::vector<std::wstring>());
 }
 
 // Bytes that are no icon are a failed copy; the instance goes on with the next request.
@@ -338,6 +420,8 @@ TEST_F(ElevatedInstanceForAUser, RefusesWhatNoElevatedRunWouldDo) {
         {"a link in the path", CopyRequest(kFirstInstallationStep, "e:\\locked\\linked", "x")},
         {"a link at the target", CopyRequest(kFirstInstallationStep, "e:\\locked\\pointed", "x")},
         {"the launcher", CopyRequest(kLauncherStep, kLocked, "x")},
+        {"the launcher beside its target", BesideRequest(kLauncherStep, kLocked, "x")},
+        {"beside into a link", BesideRequest(kFirstInstallationStep, "e:\\locked\\linked", "x")},
         {"a record with ..", RecordRequest("e:\\locked\\..\\locked\\sys")},
         {"a record of a device", RecordRequest("\\\\.\\e:\\locked\\sys")},
         {"a record of a local folder without the product", RecordRequest("e:\\locked\\empty")},
@@ -393,6 +477,13 @@ TEST_F(ElevatedInstance, RequestItIsNotToDoEndsItWithFour) {
         {"a folder longer than the message",
          copyOfMark.substr(0, 2) + "\xff\x00\x00\x00"s + "bytes"},
         {"a record with content", EncodeRequest({RequestKind::Record, 0, kInstallation, "x"})},
+        {"a name to take where nothing was written", NameRequest(kFirstInstallationStep, false)},
+        {"a name to take at the restart where nothing was written", NameRequest(kMarkStep, true)},
+        {"a name to take with a folder",
+         EncodeRequest({RequestKind::TakeName, kFirstInstallationStep, kInstallation, ""})},
+        {"a name to take with bytes",
+         EncodeRequest({RequestKind::TakeNameAtRestart, kFirstInstallationStep, "", "x"})},
+        {"a step the plan has not, beside", BesideRequest(8, kInstallation, "bytes")},
         {"a record of no folder", EncodeRequest({RequestKind::Record, 0, "", ""})},
         {"a record of two lines",
          EncodeRequest({RequestKind::Record, 0, kInstallation + "\r\nx"s, ""})},

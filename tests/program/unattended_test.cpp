@@ -16,6 +16,7 @@
 #include "tests/support/LimitedToken.h"
 #include "tests/support/Processes.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/Restart.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestRegistry.h"
 
@@ -606,62 +607,20 @@ protected:
 
     void SetUp() override {
         UnattendedRun::SetUp();
-        ASSERT_EQ(PendingRenames(), std::vector<std::wstring>()) << "left by an earlier run";
+        ASSERT_EQ(restart::PendingRenames(), std::vector<std::wstring>())
+            << "left by an earlier run";
         InstallProduct(kInstallation);
         for (const char* name : kSet) testfiles::PlaceFile(kInstallation + "\\"s + name, "old");
         testfiles::PlaceFile("c:\\mark.ico", "old");
         testfiles::PlaceFile(kDesktop + "\\skorel.exe"s, "old");
     }
 
-    // The list lives in the prefix, which the next test program may take over: a test that
-    // does not restart leaves none behind.
-    void TearDown() override {
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key)) return;
-        RegDeleteValueW(key, kPendingRenames);
-        RegCloseKey(key);
-    }
+    // A test that does not restart leaves no rename behind.
+    void TearDown() override { restart::ClearPendingRenames(); }
 
-    static constexpr const wchar_t* kSessionManager =
-        L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
-    static constexpr const wchar_t* kPendingRenames = L"PendingFileRenameOperations";
-
-    // The system's list of renames for the next start of Windows, a name an entry.
-    static std::vector<std::wstring> PendingRenames() {
-        std::vector<std::wstring> names;
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE, &key))
-            return names;
-        std::wstring data(32768, L'\0');
-        DWORD size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
-        if (!RegQueryValueExW(key, kPendingRenames, nullptr, nullptr,
-                              reinterpret_cast<BYTE*>(&data[0]), &size)) {
-            data.resize(size / sizeof(wchar_t));
-            for (size_t at = 0; at < data.size();) {
-                size_t end = data.find(L'\0', at);
-                if (end == std::wstring::npos) end = data.size();
-                if (end > at || at + 1 < data.size()) names.push_back(data.substr(at, end - at));
-                at = end + 1;
-            }
-            while (!names.empty() && names.back().empty()) names.pop_back();
-        }
-        RegCloseKey(key);
-        return names;
-    }
-
-    // A restart of Windows, as far as the update is concerned: the system carries out the
-    // renames it was given.
+    // Wine's restart writes its own desktop folder into the entry; a user's stays.
     static void RestartWindows() {
-        char command[] = "wineboot.exe -r";
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION started = {};
-        ASSERT_TRUE(CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                   &startup, &started));
-        EXPECT_EQ(WaitForSingleObject(started.hProcess, 60000), WAIT_OBJECT_0);
-        CloseHandle(started.hThread);
-        CloseHandle(started.hProcess);
-        // Wine's restart writes its own desktop folder into the entry; a user's stays.
+        restart::RestartWindows();
         SetDesktop();
     }
 
@@ -705,11 +664,11 @@ TEST_P(HeldSetTest, AllSixWaitForTheRestartAndEndWith3010) {
         EXPECT_EQ(ReadFile("c:\\mark.ico"), ContentOf("mark.ico")) << "not one of the set";
         EXPECT_EQ(ReadFile(kDesktop + "\\skorel.exe"s), ContentOf("skorel.exe"));
         EXPECT_EQ(Recorded(), kInstallation);
-        EXPECT_EQ(PendingRenames().size(), 12u);
+        EXPECT_EQ(restart::PendingRenames().size(), 12u);
     }
     RestartWindows();
     EXPECT_EQ(SetState(), AllSix("new"));
-    EXPECT_EQ(PendingRenames(), std::vector<std::wstring>());
+    EXPECT_EQ(restart::PendingRenames(), std::vector<std::wstring>());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sharing, HeldSetTest,
@@ -732,7 +691,7 @@ TEST_P(HeldSingleTest, WaitsForTheRestartAloneWhileTheSetChangesNow) {
         EXPECT_EQ(run.exitCode, 3010u) << Log();
         EXPECT_EQ(SetState(), AllSix("new"));
         EXPECT_EQ(ReadFile(target), "old");
-        EXPECT_EQ(PendingRenames().size(), 2u);
+        EXPECT_EQ(restart::PendingRenames().size(), 2u);
     }
     RestartWindows();
     EXPECT_EQ(ReadFile(target), ContentOf(kUpdateFiles[GetParam()]));
@@ -750,7 +709,7 @@ TEST_F(FilesInUse, UnelevatedRunPassesOverTheHeldFileAndEndsWithTwo) {
     EXPECT_EQ(RunUnelevated("/S"), 2u) << Log();
     EXPECT_EQ(SetState(), "hh=new h=new qq=old qmx.pif=new q=new reportd.exe=new") << Log();
     EXPECT_NE(Log().find("copy 3: skip"), std::string::npos) << Log();
-    EXPECT_EQ(PendingRenames(), std::vector<std::wstring>());
+    EXPECT_EQ(restart::PendingRenames(), std::vector<std::wstring>());
 }
 
 // The start-up script runs the update again at every boot, while the product runs.
@@ -795,7 +754,7 @@ TEST_F(FilesInUse, DenyNoneHolderThenRestartThenReRun) {
     HeldOpen again(kInstallation + "\\qq"s, FILE_SHARE_READ | FILE_SHARE_WRITE);
     const DWORD rerun = Run("/S").exitCode;
     const std::string rerunState = SetState();
-    const bool renamesLeft = !PendingRenames().empty();
+    const bool renamesLeft = !restart::PendingRenames().empty();
     again.LetGo();
     RestartWindows();
     const std::string afterSecondRestart = SetState();
@@ -817,11 +776,11 @@ TEST_F(FilesInUse, DenyNoneHolderThenRestartThenReRun) {
 TEST_F(FilesInUse, SecondRunWhileRenamesArePendingTakesThemOver) {
     HeldOpen held(kInstallation + "\\qq"s);
     ASSERT_EQ(Run("/S").exitCode, 3010u) << Log();
-    const std::vector<std::wstring> pending = PendingRenames();
+    const std::vector<std::wstring> pending = restart::PendingRenames();
     ASSERT_EQ(pending.size(), 12u);
     testfiles::PlaceFile(kUpdateFolder + "\\hh"s, "second run's hh");
     EXPECT_EQ(Run("/S").exitCode, 3010u) << Log();
-    EXPECT_EQ(PendingRenames(), pending);
+    EXPECT_EQ(restart::PendingRenames(), pending);
     EXPECT_EQ(ReadFile(kInstallation + "\\hh.updating"s), "second run's hh");
     held.LetGo();
     RestartWindows();

@@ -916,7 +916,8 @@ TEST_F(FilesInUse, FileBesideBeyondTheLimitDoesNotFailACopyThatFits) {
     testfiles::PlaceFile(folder + "\\hh", "old");
     EXPECT_EQ(Run("/S /D=" + folder).exitCode, 0u) << Log();
     EXPECT_EQ(ReadFile(folder + "\\hh"), ContentOf("hh")) << Log();
-    EXPECT_EQ(Log().find("206"), std::string::npos) << Log();
+    // Error 206 is "File name is too long"; the lines' times may hold those digits too.
+    EXPECT_EQ(Log().find("error 206"), std::string::npos) << Log();
 }
 
 // NUL: no log at all; any other device by its name: the fallback log, which says so.

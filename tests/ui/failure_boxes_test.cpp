@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "resources/ControlIds.h"
+#include "tests/support/Restart.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UnixCommand.h"
 #include "tests/ui/ExpectedTexts.h"
@@ -155,6 +158,82 @@ TEST_F(CopyFailureBox, AtTheRestartIsToldAndStartsNothing) {
         ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteValueW(key, L"PendingFileRenameOperations"), ERROR_SUCCESS);
     RegCloseKey(key);
+}
+
+// Folders and files of another Unix account: Wine shows them as ones the user may not change,
+// as only administrators may change Program Files on Windows. Given back at the end.
+class OfAnotherAccount {
+public:
+    explicit OfAnotherAccount(std::vector<std::string> paths) : paths_(std::move(paths)) {
+        for (const std::string& path : paths_) SetOwner(path, "nobody");
+    }
+    ~OfAnotherAccount() {
+        for (const std::string& path : paths_) SetOwner(path, "$(id -u)");
+    }
+    OfAnotherAccount(const OfAnotherAccount&) = delete;
+    OfAnotherAccount& operator=(const OfAnotherAccount&) = delete;
+
+private:
+    static void SetOwner(const std::string& path, const char* account) {
+        unixcommand::Run(std::string("chown ") + account + " " +
+                         unixcommand::Quoted(unixcommand::UnixPathOf(path)));
+    }
+    std::vector<std::string> paths_;
+};
+
+// Not elevated, a held file of a folder that the user may not change may still wait for the
+// restart: the elevated instance writes the six beside their targets and has their renames
+// scheduled. Until the restart the product runs the old set whole; after it, the new one.
+TEST_F(CopyFailureBox, AtTheRestartWithoutElevationGoesThroughTheElevatedInstance) {
+    scene::InstallProduct();
+    const std::string installation = scene::kInstallation;
+    std::vector<std::string> locked = {"e:\\", "e:\\apps", installation};
+    const char* const kSet[] = {"hh", "h", "qq", "qmx.pif", "q", "reportd.exe"};
+    for (const char* name : kSet) {
+        testfiles::PlaceFile(installation + "\\" + name, "older");
+        locked.push_back(installation + "\\" + name);
+    }
+    ASSERT_EQ(restart::PendingRenames(), std::vector<std::wstring>()) << "left behind";
+    // The elevated instance runs from a copy of the program there.
+    char temp[MAX_PATH] = "";
+    GetTempPathA(MAX_PATH, temp);
+    testfiles::MakeFolders(std::string(temp, strlen(temp) - 1));
+    const OfAnotherAccount administrators(locked);
+    HeldFile holder(kHeldTarget);
+    ASSERT_TRUE(holder.Held());
+    StartProgram(RunningUpdate::Token::Limited);
+    ASSERT_TRUE(main_);
+
+    HWND box = InstallUntil(kMessageBoxClass);
+    ASSERT_TRUE(box);
+    ExpectCopyBox(box, kHeldTarget, expected::kFileInUse);
+    const HWND atRestart = GetDlgItem(box, IDCONTINUE);
+    ASSERT_TRUE(atRestart) << "no restart offered\n"
+                           << testfiles::ReadFile(std::string(temp) + "update.log").value_or("");
+    RECT button;
+    GetWindowRect(atRestart, &button);
+    keyboard::ClickAt((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    HWND notice = AfterTheBox(box, kMessageBoxClass);
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(TextOf(GetDlgItem(notice, kMessageBoxText)), expected::kRestartPending);
+    keyboard::Press(notice, "Return");
+    HWND dialog = AfterTheBox(notice, kCompletionClass);
+    ASSERT_TRUE(dialog);
+    keyboard::Press(dialog, "Return");
+    EXPECT_TRUE(program_->WaitForHidden(kCompletionClass));
+    holder.LetGo();
+
+    for (const char* name : kSet)
+        EXPECT_EQ(testfiles::ReadFile(installation + "\\" + name), "older") << name;
+    EXPECT_EQ(restart::PendingRenames().size(), 12u);
+    restart::RestartWindows();
+    scene::SetDesktopFolder();
+    for (const char* name : kSet) {
+        EXPECT_EQ(testfiles::ReadFile(installation + "\\" + name), kUpdatesContent) << name;
+        EXPECT_FALSE(testfiles::ReadFile(installation + "\\" + name + ".updating")) << name;
+    }
+    EXPECT_EQ(restart::PendingRenames(), std::vector<std::wstring>());
+    restart::ClearPendingRenames();
 }
 
 struct SkipCase {

@@ -44,9 +44,11 @@ bool StartsWithOption(const std::string& argument) {
 std::unique_ptr<platform::HeldPath> FolderToCopyInto(const Request& request, HANDLE user,
                                                      std::string& name) {
     if (!IsStepToHandOver(request.step, request.folder)) return nullptr;
+    // An installation file changes with the set only: it waits beside its target for its name.
+    const bool installation = kCopyPlan[request.step].folder == TargetFolder::Installation;
+    if (installation && request.kind == RequestKind::Copy) return nullptr;
     std::string folder;
     PlannedTarget(request.step, request.folder, folder, name);
-    const bool installation = kCopyPlan[request.step].folder == TargetFolder::Installation;
     auto held = std::make_unique<platform::HeldPath>();
     if (!IsLocalDrive(folder, installation) || held->Hold(folder) ||
         (installation && !HoldsPlainProduct(*held)))

@@ -23,9 +23,10 @@ Ticket NewTicket();
 std::optional<Ticket> ParseTicket(const std::string& text);
 std::string PipeNameOf(const Ticket& ticket);
 
-// Copy: the target replaced now. Beside: the bytes written beside the target, where they wait
+// Copy: c:\mark.ico replaced now. Beside: the bytes written beside the target, where they wait
 // for the step's TakeName (now) or TakeNameAtRestart (at the next start of Windows); what still
-// waits at the instance's end is removed.
+// waits at the instance's end is removed. An installation file goes only the second way: it
+// changes with the set.
 enum class RequestKind : char {
     Copy = 'C',
     Record = 'R',

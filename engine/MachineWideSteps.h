@@ -15,8 +15,8 @@ public:
     virtual bool Running() const = 0;
     // True when the user did not approve the last start.
     virtual bool Declined() const = 0;
-    // Copies the source file (read here) to the target of the plan's step: 0 or the error.
-    // ERROR_CANCELLED when the user did not approve.
+    // Copies the source file (read here) to the target of the plan's step, c:\mark.ico: 0 or
+    // the error. ERROR_CANCELLED when the user did not approve.
     virtual DWORD Copy(int step, const std::string& installation, const std::string& source) = 0;
     // True when the step's target is one that the user may not change, so that the process
     // would write it, and schedule its rename at the next start of Windows.

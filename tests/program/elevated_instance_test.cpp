@@ -268,18 +268,19 @@ protected:
 };
 
 // Where only another account may change the folder, each file is replaced whole, as the user's
-// own copies are: what a killed run left beside the target is gone, and the old file gives
-// way to the new one.
+// own copies are: what a killed run left beside the target (read-only, here) is gone, and the
+// old file gives way to the new one once it is asked to take its name.
 TEST_F(ElevatedInstanceForAUser, CopiesAndRecordsWhereTheUserCannot) {
     const std::string hh = std::string(kLocked) + "\\hh";
     testfiles::WriteFile(hh + ".updating", "cut short by a killed run");
     SetFileAttributesA((hh + ".updating").c_str(), FILE_ATTRIBUTE_READONLY);
     const ForgedRun run = RunForgedUserInstance({
         CopyRequest(kMarkStep, "", kIcon),
-        CopyRequest(kFirstInstallationStep, kLocked, "hh's bytes"),
+        BesideRequest(kFirstInstallationStep, kLocked, "hh's bytes"),
+        NameRequest(kFirstInstallationStep, false),
         RecordRequest(kLocked),
     });
-    EXPECT_EQ(run.replies, std::vector<std::string>(3, kDone));
+    EXPECT_EQ(run.replies, std::vector<std::string>(4, kDone));
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(ReadFile(kMark), kIcon);
     EXPECT_EQ(ReadFile(hh), "hh's bytes");
@@ -349,13 +350,12 @@ TEST_F(ElevatedInstanceForAUser, IconThatIsNoIconIsAFailedCopy) {
     const ForgedRun run = RunForgedUserInstance({
         CopyRequest(kMarkStep, "", "not an icon at all"),
         CopyRequest(kMarkStep, "", kIcon.substr(0, kIcon.size() - 1)),  // its image cut short
-        CopyRequest(kFirstInstallationStep, kLocked, "hh's bytes"),
+        CopyRequest(kMarkStep, "", kIcon),
     });
     const std::string badFormat = EncodeReply({ERROR_BAD_FORMAT, ""});
     EXPECT_EQ(run.replies, (std::vector<std::string>{badFormat, badFormat, kDone}));
     EXPECT_EQ(run.exitCode, 0u);
-    EXPECT_FALSE(ReadFile(kMark));
-    EXPECT_EQ(ReadFile(std::string(kLocked) + "\\hh"), "hh's bytes");
+    EXPECT_EQ(ReadFile(kMark), kIcon);
 }
 
 // Whatever the user may change, the user's own process changes: the elevated instance writes
@@ -378,8 +378,8 @@ TEST_F(ElevatedInstanceForAUser, WritesNothingWhereTheUserMayChangeThePath) {
         if (std::string(c.usersOwn).back() == 'h') testfiles::WriteFile(c.usersOwn, "the user's");
         GiveBackToTheUser(c.usersOwn);
         const ForgedRun run = RunForgedUserInstance({
-            CopyRequest(kFirstInstallationStep, c.folder, "attacker's bytes"),
-            CopyRequest(kFirstInstallationStep, kLocked, "hh's bytes"),
+            BesideRequest(kFirstInstallationStep, c.folder, "attacker's bytes"),
+            BesideRequest(kFirstInstallationStep, kLocked, "hh's bytes"),
         });
         GiveToAnotherAccount("e:\\");
         EXPECT_EQ(run.replies, std::vector<std::string>());
@@ -406,19 +406,21 @@ TEST_F(ElevatedInstanceForAUser, RefusesWhatNoElevatedRunWouldDo) {
         std::string request;
     };
     const Case kCases[] = {
-        {"\\\\?\\ form", CopyRequest(kFirstInstallationStep, "\\\\?\\e:\\locked\\sys", "x")},
+        {"\\\\?\\ form", BesideRequest(kFirstInstallationStep, "\\\\?\\e:\\locked\\sys", "x")},
         {"a .. in the path",
-         CopyRequest(kFirstInstallationStep, "e:\\locked\\..\\locked\\sys", "x")},
-        {"a . in the path", CopyRequest(kFirstInstallationStep, "e:\\locked\\.\\sys", "x")},
-        {"a share", CopyRequest(kFirstInstallationStep, "\\\\host\\share\\sys", "x")},
-        {"a device", CopyRequest(kFirstInstallationStep, "\\\\.\\e:\\locked\\sys", "x")},
-        {"a stream", CopyRequest(kFirstInstallationStep, "e:\\locked\\sys:s", "x")},
-        {"forward slashes", CopyRequest(kFirstInstallationStep, "e:/locked/sys", "x")},
-        {"a name ending in a dot", CopyRequest(kFirstInstallationStep, "e:\\locked\\sys.", "x")},
+         BesideRequest(kFirstInstallationStep, "e:\\locked\\..\\locked\\sys", "x")},
+        {"a . in the path", BesideRequest(kFirstInstallationStep, "e:\\locked\\.\\sys", "x")},
+        {"a share", BesideRequest(kFirstInstallationStep, "\\\\host\\share\\sys", "x")},
+        {"a device", BesideRequest(kFirstInstallationStep, "\\\\.\\e:\\locked\\sys", "x")},
+        {"a stream", BesideRequest(kFirstInstallationStep, "e:\\locked\\sys:s", "x")},
+        {"forward slashes", BesideRequest(kFirstInstallationStep, "e:/locked/sys", "x")},
+        {"a name ending in a dot", BesideRequest(kFirstInstallationStep, "e:\\locked\\sys.", "x")},
         {"a product that is a folder",
-         CopyRequest(kFirstInstallationStep, "e:\\locked\\hollow", "x")},
-        {"a link in the path", CopyRequest(kFirstInstallationStep, "e:\\locked\\linked", "x")},
-        {"a link at the target", CopyRequest(kFirstInstallationStep, "e:\\locked\\pointed", "x")},
+         BesideRequest(kFirstInstallationStep, "e:\\locked\\hollow", "x")},
+        {"a link in the path", BesideRequest(kFirstInstallationStep, "e:\\locked\\linked", "x")},
+        {"a link at the target", BesideRequest(kFirstInstallationStep, "e:\\locked\\pointed", "x")},
+        {"an installation file replaced on its own, not with the set",
+         CopyRequest(kFirstInstallationStep, kLocked, "x")},
         {"the launcher", CopyRequest(kLauncherStep, kLocked, "x")},
         {"the launcher beside its target", BesideRequest(kLauncherStep, kLocked, "x")},
         {"beside into a link", BesideRequest(kFirstInstallationStep, "e:\\locked\\linked", "x")},
@@ -446,7 +448,7 @@ TEST_F(ElevatedInstance, ForgedTicketGetsNothingWhereTheUserMayChangeTheFolder) 
     Server server;
     ASSERT_TRUE(server.pipe.Create(PipeNameOf(server.ticket)));
     server.requests = {
-        CopyRequest(kFirstInstallationStep, kInstallation, "hh's bytes"),
+        BesideRequest(kFirstInstallationStep, kInstallation, "hh's bytes"),
         CopyRequest(kMarkStep, "", kIcon),
         RecordRequest(kInstallation),
     };
@@ -470,7 +472,7 @@ TEST_F(ElevatedInstance, RequestItIsNotToDoEndsItWithFour) {
          EncodeRequest({RequestKind::Copy, kLauncherStep, kInstallation, "bytes"})},
         {"a step the plan has not", EncodeRequest({RequestKind::Copy, 8, kInstallation, "bytes"})},
         {"a folder that does not hold the product",
-         EncodeRequest({RequestKind::Copy, kFirstInstallationStep, kElsewhere, "bytes"})},
+         EncodeRequest({RequestKind::Beside, kFirstInstallationStep, kElsewhere, "bytes"})},
         {"a folder with c:\\mark.ico",
          EncodeRequest({RequestKind::Copy, kMarkStep, kElsewhere, "bytes"})},
         {"cut short", copyOfMark.substr(0, 3)},

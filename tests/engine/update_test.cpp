@@ -959,12 +959,24 @@ protected:
         return RunUpdate(ui, request);
     }
 
+    // The product holds qq open as a DOS program does, sharing reading and writing; each box
+    // for it gets the answer, and whether it offered the restart is kept.
+    UpdateResult RunWithQqHeld(CopyAnswer answer) {
+        ui.onCopyFailed = [this, answer](const CopyFailure& failure) {
+            restartsOffered.push_back(failure.restartOffered);
+            return answer;
+        };
+        HeldOpen held("d:\\apps\\sys\\qq", FILE_SHARE_READ | FILE_SHARE_WRITE);
+        return Run();
+    }
+
     bool LogHas(const std::string& wanted) {
         const std::vector<std::string> lines = LogLines();
         return std::find(lines.begin(), lines.end(), wanted) != lines.end();
     }
 
     StandInElevated elevated;
+    std::vector<bool> restartsOffered;
 };
 
 TEST_F(SplitUpdateTest, RecordGoesToTheElevatedInstanceStartedBeforeTheSearch) {
@@ -1057,17 +1069,8 @@ TEST_F(SplitUpdateTest, HeldFileWaitsForTheRestartThroughTheElevatedInstance) {
     InstallProduct("d:\\apps\\sys");
     PlaceFile("d:\\apps\\sys\\qq", "old");
     elevated.takes = true;
-    std::vector<bool> offered;
-    ui.onCopyFailed = [&](const CopyFailure& failure) {
-        offered.push_back(failure.restartOffered);
-        return CopyAnswer::AtRestart;
-    };
-    UpdateResult result;
-    {
-        HeldOpen held("d:\\apps\\sys\\qq", FILE_SHARE_READ | FILE_SHARE_WRITE);
-        result = Run();
-    }
-    EXPECT_EQ(offered, std::vector<bool>{true});
+    const UpdateResult result = RunWithQqHeld(CopyAnswer::AtRestart);
+    EXPECT_EQ(restartsOffered, std::vector<bool>{true});
     EXPECT_EQ(elevated.asked,
               (std::vector<std::string>{
                   "start", "beside 3 qq into d:\\apps\\sys", "beside 1 hh into d:\\apps\\sys",
@@ -1105,20 +1108,13 @@ TEST_F(SplitUpdateTest, HeldFileOffersNoRestartWhereTheElevatedInstanceWouldNotT
     PlaceFile("d:\\apps\\sys\\qq", "old");
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
+        PlaceFile("d:\\apps\\sys\\hh", "old");
         elevated = StandInElevated();
         elevated.takes = c.takes;
         elevated.answers = {c.approved};
-        std::vector<bool> offered;
-        ui.onCopyFailed = [&](const CopyFailure& failure) {
-            offered.push_back(failure.restartOffered);
-            return CopyAnswer::Skip;
-        };
-        UpdateResult result;
-        {
-            HeldOpen held("d:\\apps\\sys\\qq", FILE_SHARE_READ | FILE_SHARE_WRITE);
-            result = Run();
-        }
-        EXPECT_EQ(offered, std::vector<bool>{false});
+        restartsOffered.clear();
+        const UpdateResult result = RunWithQqHeld(CopyAnswer::Skip);
+        EXPECT_EQ(restartsOffered, std::vector<bool>{false});
         EXPECT_FALSE(result.restartPending);
         EXPECT_EQ(ReadFile("d:\\apps\\sys\\qq"), "old");
         EXPECT_EQ(ReadFile("d:\\apps\\sys\\hh"), ContentOf("hh")) << "the others change now";

@@ -76,6 +76,24 @@ protected:
         EXPECT_EQ(testfiles::ReadFile(std::string(scene::kDesktop) + "\\skorel.exe"),
                   kUpdatesContent);
     }
+    // The held file's box answered "at the restart": a notice says that the update completes
+    // then, and the completion dialog's OK starts nothing.
+    void LetTheSetWaitForTheRestart(HWND box) {
+        const HWND atRestart = GetDlgItem(box, IDCONTINUE);
+        ASSERT_TRUE(atRestart) << "no restart offered";
+        EXPECT_EQ(TextOf(atRestart), expected::kAtRestart);
+        RECT button;
+        GetWindowRect(atRestart, &button);
+        keyboard::ClickAt((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+        HWND notice = AfterTheBox(box, kMessageBoxClass);
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(TextOf(GetDlgItem(notice, kMessageBoxText)), expected::kRestartPending);
+        keyboard::Press(notice, "Return");
+        HWND dialog = AfterTheBox(notice, kCompletionClass);
+        ASSERT_TRUE(dialog);
+        keyboard::Press(dialog, "Return");
+        EXPECT_TRUE(program_->WaitForHidden(kCompletionClass));
+    }
     void CancelTheCompletionDialog(HWND dialog) {
         ASSERT_TRUE(dialog);
         keyboard::Press(dialog, "Escape");
@@ -127,21 +145,7 @@ TEST_F(CopyFailureBox, AtTheRestartIsToldAndStartsNothing) {
     HWND box = InstallUntil(kMessageBoxClass);
     ASSERT_TRUE(box);
     ExpectCopyBox(box, kHeldTarget, expected::kFileInUse);
-    const HWND atRestart = GetDlgItem(box, IDCONTINUE);
-    ASSERT_TRUE(atRestart);
-    EXPECT_EQ(TextOf(atRestart), expected::kAtRestart);
-    RECT button;
-    GetWindowRect(atRestart, &button);
-    keyboard::ClickAt((button.left + button.right) / 2, (button.top + button.bottom) / 2);
-
-    HWND notice = AfterTheBox(box, kMessageBoxClass);
-    ASSERT_TRUE(notice);
-    EXPECT_EQ(TextOf(GetDlgItem(notice, kMessageBoxText)), expected::kRestartPending);
-    keyboard::Press(notice, "Return");
-    HWND dialog = AfterTheBox(notice, kCompletionClass);
-    ASSERT_TRUE(dialog);
-    keyboard::Press(dialog, "Return");
-    EXPECT_TRUE(program_->WaitForHidden(kCompletionClass));
+    ASSERT_NO_FATAL_FAILURE(LetTheSetWaitForTheRestart(box));
     holder.LetGo();
     EXPECT_EQ(testfiles::ReadFile(kHeldTarget), "older") << "renamed only at the restart";
     EXPECT_EQ(testfiles::ReadFile(kHeldTarget + ".updating"), kUpdatesContent);
@@ -207,20 +211,7 @@ TEST_F(CopyFailureBox, AtTheRestartWithoutElevationGoesThroughTheElevatedInstanc
     HWND box = InstallUntil(kMessageBoxClass);
     ASSERT_TRUE(box);
     ExpectCopyBox(box, kHeldTarget, expected::kFileInUse);
-    const HWND atRestart = GetDlgItem(box, IDCONTINUE);
-    ASSERT_TRUE(atRestart) << "no restart offered\n"
-                           << testfiles::ReadFile(std::string(temp) + "update.log").value_or("");
-    RECT button;
-    GetWindowRect(atRestart, &button);
-    keyboard::ClickAt((button.left + button.right) / 2, (button.top + button.bottom) / 2);
-    HWND notice = AfterTheBox(box, kMessageBoxClass);
-    ASSERT_TRUE(notice);
-    EXPECT_EQ(TextOf(GetDlgItem(notice, kMessageBoxText)), expected::kRestartPending);
-    keyboard::Press(notice, "Return");
-    HWND dialog = AfterTheBox(notice, kCompletionClass);
-    ASSERT_TRUE(dialog);
-    keyboard::Press(dialog, "Return");
-    EXPECT_TRUE(program_->WaitForHidden(kCompletionClass));
+    ASSERT_NO_FATAL_FAILURE(LetTheSetWaitForTheRestart(box));
     holder.LetGo();
 
     for (const char* name : kSet)

@@ -76,6 +76,17 @@ protected:
         EXPECT_EQ(testfiles::ReadFile(std::string(scene::kDesktop) + "\\skorel.exe"),
                   kUpdatesContent);
     }
+    // Another program holds qq; the update runs until its box, which tells it is held: the
+    // box, or null.
+    HWND RunToTheHeldFilesBox(RunningUpdate::Token token = RunningUpdate::Token::Own) {
+        holder_ = std::make_unique<HeldFile>(kHeldTarget);
+        EXPECT_TRUE(holder_->Held());
+        StartProgram(token);
+        if (!main_ || !holder_->Held()) return nullptr;
+        HWND box = InstallUntil(kMessageBoxClass);
+        if (box) ExpectCopyBox(box, kHeldTarget, expected::kFileInUse);
+        return box;
+    }
     // The held file's box answered "at the restart": a notice says that the update completes
     // then, and the completion dialog's OK starts nothing.
     void LetTheSetWaitForTheRestart(HWND box) {
@@ -99,6 +110,8 @@ protected:
         keyboard::Press(dialog, "Escape");
         EXPECT_TRUE(program_->WaitForHidden(kCompletionClass));
     }
+
+    std::unique_ptr<HeldFile> holder_;
 };
 
 using CopyFailureBox = FailureBoxTest;
@@ -106,14 +119,8 @@ using CopyFailureBox = FailureBoxTest;
 TEST_F(CopyFailureBox, RetryCopiesOnceTheHolderLetsGo) {
     scene::InstallProduct();
     testfiles::PlaceFile(kHeldTarget, "older");
-    HeldFile holder(kHeldTarget);
-    ASSERT_TRUE(holder.Held());
-    StartProgram();
-    ASSERT_TRUE(main_);
-
-    HWND box = InstallUntil(kMessageBoxClass);
+    HWND box = RunToTheHeldFilesBox();
     ASSERT_TRUE(box);
-    ExpectCopyBox(box, kHeldTarget, expected::kFileInUse);
     HWND status = program_->FindWindowOfClass(kStatusClass);
     EXPECT_EQ(StoredTextOf(GetDlgItem(status, IDC_STATUS_STAT)), expected::kCopyingSystemFile3);
     screen::KeepScreenshot("copy-failed");
@@ -124,7 +131,7 @@ TEST_F(CopyFailureBox, RetryCopiesOnceTheHolderLetsGo) {
     ASSERT_TRUE(again);
     ExpectCopyBox(again, kHeldTarget, expected::kFileInUse);
 
-    holder.LetGo();
+    holder_->LetGo();
     keyboard::Press(again, "Return");
     HWND dialog = AfterTheBox(again, kCompletionClass);
     EXPECT_EQ(testfiles::ReadFile(kHeldTarget), kUpdatesContent);
@@ -137,16 +144,10 @@ TEST_F(CopyFailureBox, RetryCopiesOnceTheHolderLetsGo) {
 TEST_F(CopyFailureBox, AtTheRestartIsToldAndStartsNothing) {
     scene::InstallProduct();
     testfiles::PlaceFile(kHeldTarget, "older");
-    HeldFile holder(kHeldTarget);
-    ASSERT_TRUE(holder.Held());
-    StartProgram();
-    ASSERT_TRUE(main_);
-
-    HWND box = InstallUntil(kMessageBoxClass);
+    HWND box = RunToTheHeldFilesBox();
     ASSERT_TRUE(box);
-    ExpectCopyBox(box, kHeldTarget, expected::kFileInUse);
     ASSERT_NO_FATAL_FAILURE(LetTheSetWaitForTheRestart(box));
-    holder.LetGo();
+    holder_->LetGo();
     EXPECT_EQ(testfiles::ReadFile(kHeldTarget), "older") << "renamed only at the restart";
     EXPECT_EQ(testfiles::ReadFile(kHeldTarget + ".updating"), kUpdatesContent);
     for (const char* name : kOtherTargets)
@@ -203,16 +204,10 @@ TEST_F(CopyFailureBox, AtTheRestartWithoutElevationGoesThroughTheElevatedInstanc
     GetTempPathA(MAX_PATH, temp);
     testfiles::MakeFolders(std::string(temp, strlen(temp) - 1));
     const OfAnotherAccount administrators(locked);
-    HeldFile holder(kHeldTarget);
-    ASSERT_TRUE(holder.Held());
-    StartProgram(RunningUpdate::Token::Limited);
-    ASSERT_TRUE(main_);
-
-    HWND box = InstallUntil(kMessageBoxClass);
+    HWND box = RunToTheHeldFilesBox(RunningUpdate::Token::Limited);
     ASSERT_TRUE(box);
-    ExpectCopyBox(box, kHeldTarget, expected::kFileInUse);
     ASSERT_NO_FATAL_FAILURE(LetTheSetWaitForTheRestart(box));
-    holder.LetGo();
+    holder_->LetGo();
 
     for (const char* name : kSet)
         EXPECT_EQ(testfiles::ReadFile(installation + "\\" + name), "older") << name;
@@ -248,17 +243,12 @@ class CopyFailureSkip : public FailureBoxTest, public testing::WithParamInterfac
 TEST_P(CopyFailureSkip, LeavesTheOldFileAndGoesOn) {
     scene::InstallProduct();
     testfiles::PlaceFile(kHeldTarget, "older");
-    HeldFile holder(kHeldTarget);
-    ASSERT_TRUE(holder.Held());
-    StartProgram();
-    ASSERT_TRUE(main_);
-
-    HWND box = InstallUntil(kMessageBoxClass);
+    HWND box = RunToTheHeldFilesBox();
     ASSERT_TRUE(box);
     GetParam().skip(box);
     HWND dialog = AfterTheBox(box, kCompletionClass);
     ExpectOthersCopied();
-    holder.LetGo();
+    holder_->LetGo();
     EXPECT_EQ(testfiles::ReadFile(kHeldTarget), "older");
     CancelTheCompletionDialog(dialog);
 }

@@ -18,6 +18,7 @@
 #include "engine/Update.h"
 #include "platform/AnsiPath.h"
 #include "platform/SystemText.h"
+#include "tests/support/Processes.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/support/UpdateFiles.h"
@@ -380,12 +381,7 @@ protected:
             ADD_FAILURE() << "not started: " << GetLastError();
             return 999;
         }
-        EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
-        DWORD code = 999;
-        GetExitCodeProcess(process.hProcess, &code);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-        return code;
+        return testprocesses::ExitCodeOnceEnded(process, 999);
     }
 
     const std::wstring updateFolder = L"c:\\"s + kRussian + L"\\upd";

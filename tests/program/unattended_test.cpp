@@ -138,12 +138,7 @@ protected:
         PROCESS_INFORMATION started = {};
         const std::string line = "\"" + std::string(kProgram) + "\" " + arguments;
         if (!limitedtoken::Start(kProgram, line, kToolFolder, started)) return 99;
-        EXPECT_EQ(WaitForSingleObject(started.hProcess, 60000), WAIT_OBJECT_0);
-        DWORD code = 99;
-        GetExitCodeProcess(started.hProcess, &code);
-        CloseHandle(started.hThread);
-        CloseHandle(started.hProcess);
-        return code;
+        return testprocesses::ExitCodeOnceEnded(started, 99);
     }
 
     // Until the run has come that far: its copies before it may take seconds each on a loaded

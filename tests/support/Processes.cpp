@@ -1,5 +1,6 @@
 #include "tests/support/Processes.h"
 
+#include <gtest/gtest.h>
 #include <tlhelp32.h>
 
 namespace testprocesses {
@@ -38,6 +39,16 @@ BOOL StartDespiteWineStartFailures(const std::function<BOOL()>& start) {
         if (GetLastError() != ERROR_INTERNAL_ERROR || made == kStarts) return FALSE;
         Sleep(200);
     }
+}
+
+DWORD ExitCodeOnceEnded(const PROCESS_INFORMATION& started, DWORD stillRunning) {
+    const bool ended = WaitForSingleObject(started.hProcess, 60000) == WAIT_OBJECT_0;
+    EXPECT_TRUE(ended) << "still running after a minute";
+    DWORD code = stillRunning;
+    if (ended) GetExitCodeProcess(started.hProcess, &code);
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    return code;
 }
 
 }  // namespace testprocesses

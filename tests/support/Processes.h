@@ -26,4 +26,8 @@ bool WaitForNoneNamed(const char* exeName, DWORD timeoutMs = 10000);
 // again, a few times, and only for that error.
 BOOL StartDespiteWineStartFailures(const std::function<BOOL()>& start);
 
+// Waits up to a minute for a started process to end (a failure of the test when it does not),
+// closes its handles and gives its exit code, or stillRunning.
+DWORD ExitCodeOnceEnded(const PROCESS_INFORMATION& started, DWORD stillRunning);
+
 }  // namespace testprocesses

@@ -150,8 +150,9 @@ DWORD HeldPath::WriteBeside(const std::string& name, const std::string& content,
     for (int attempt = 1; attempt <= kPendingFileNames && error == ERROR_FILE_EXISTS; ++attempt) {
         const std::string candidate = PendingFileOf(name, attempt);
         const std::string path = Joined({prefix_, candidate});
-        // What cannot be removed (a folder, say) keeps its name, and the next is tried.
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        // What cannot be removed (a folder or a link to one, say) keeps its name, and the next
+        // is tried.
+        ClearMarks(LongPathOf(path));
         DeleteFileA(path.c_str());
         error = WriteNewEntry(folders_.back(), path, Joined({prefix_, name}), content, written);
         if (error == ERROR_ALREADY_EXISTS) error = ERROR_FILE_EXISTS;

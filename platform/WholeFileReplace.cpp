@@ -101,9 +101,21 @@ bool ClearName(const std::wstring& name) {
     return IsPendingRenameSource(name) || DeleteFileW(name.c_str());
 }
 
+// Only a file's own marks change: a link or a folder by that name is left as it is, and what it
+// leads to too. The file is held without delete sharing meanwhile, so the name leads to what
+// was looked at. Wine follows a link even when asked not to, so the name is looked at as well.
 void SetMarks(const std::wstring& path, DWORD add, DWORD remove) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    constexpr DWORD kNoFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    const OpenFile held(CreateFileW(
+        path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION information = {};
+    const DWORD byName = GetFileAttributesW(path.c_str());
+    if (!held.IsOpen() || !GetFileInformationByHandle(held.Handle(), &information) ||
+        (information.dwFileAttributes & kNoFile) || byName == INVALID_FILE_ATTRIBUTES ||
+        (byName & kNoFile))
+        return;
+    const DWORD attributes = information.dwFileAttributes;
     const DWORD changed = (attributes | add) & ~remove;
     if (changed != attributes)
         SetFileAttributesW(path.c_str(), changed ? changed : FILE_ATTRIBUTE_NORMAL);
@@ -167,6 +179,10 @@ DWORD WriteBeside(NewBytes bytes, const std::wstring& target, std::wstring& besi
     }
     CarryWhatTheTargetHad(target, beside);
     return 0;
+}
+
+void ClearMarks(const std::wstring& path) {
+    SetMarks(path, 0, FILE_ATTRIBUTE_READONLY | kKeptMarks);
 }
 
 void CarryWhatTheTargetHad(const std::wstring& target, const std::wstring& beside) {

@@ -39,6 +39,10 @@ bool HoldsSameBytes(NewBytes bytes, const std::wstring& target);
 // file, or the error; when no name could be cleared, beside names the file in the way.
 DWORD WriteBeside(NewBytes bytes, const std::wstring& target, std::wstring& beside);
 
+// Clears a file's read-only, hidden and system marks. A link or a folder by that name is left
+// as it is, and what it leads to too.
+void ClearMarks(const std::wstring& path);
+
 // What the target's access list says of its own, and its hidden and system marks, carried onto
 // the file beside it; nothing for a target that is not there.
 void CarryWhatTheTargetHad(const std::wstring& target, const std::wstring& beside);

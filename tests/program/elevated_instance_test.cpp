@@ -345,6 +345,26 @@ TEST_F(ElevatedInstanceForAUser, FilesWaitBesideUntilTheyTakeTheirNames) {
     EXPECT_EQ(restart::PendingRenames(), std::vector<std::wstring>());
 }
 
+// A link by the name of the file beside a target, put there by whoever may add a folder there
+// (any user, in c:\\): nothing it leads to changes, and the next name is used.
+TEST_F(ElevatedInstanceForAUser, LinkWhereTheFileBesideGoesIsLeftAsItIs) {
+    const std::string hh = std::string(kLocked) + "\\hh";
+    testfiles::MakeFolders("e:\\victim");
+    ASSERT_TRUE(SetFileAttributesA("e:\\victim", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
+    const DWORD victimMarks = GetFileAttributesA("e:\\victim");
+    testfiles::MakeFolderLink(hh + ".updating", "e:\\victim");
+    const ForgedRun run = RunForgedUserInstance({
+        BesideRequest(kFirstInstallationStep, kLocked, "hh's bytes"),
+        NameRequest(kFirstInstallationStep, false),
+    });
+    EXPECT_EQ(run.replies, std::vector<std::string>(2, kDone));
+    EXPECT_EQ(ReadFile(hh), "hh's bytes");
+    EXPECT_EQ(GetFileAttributesA("e:\\victim"), victimMarks);
+    EXPECT_NE(GetFileAttributesA((hh + ".updating").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the link is gone";
+    SetFileAttributesA("e:\\victim", FILE_ATTRIBUTE_NORMAL);
+}
+
 // Bytes that are no icon are a failed copy; the instance goes on with the next request.
 TEST_F(ElevatedInstanceForAUser, IconThatIsNoIconIsAFailedCopy) {
     const ForgedRun run = RunForgedUserInstance({

@@ -94,14 +94,7 @@ bool IsIconFile(const std::string& bytes) {
 }
 
 bool HoldsPlainProduct(const platform::HeldPath& folder) {
-    HANDLE product = folder.OpenEntry(kProductProgram, FILE_READ_ATTRIBUTES);
-    if (product == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION information = {};
-    const bool plain = GetFileInformationByHandle(product, &information) &&
-                       !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                       !platform::IsLinkOrMountPoint(product, folder.Prefix() + kProductProgram);
-    CloseHandle(product);
-    return plain;
+    return folder.HoldsPlainFile(kProductProgram);
 }
 
 std::optional<bool> UserMayChange(HANDLE userToken,

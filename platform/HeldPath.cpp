@@ -60,8 +60,8 @@ DWORD WriteAndFlush(HANDLE file, const std::string& content, const FILETIME* wri
 // a link included, which is not followed. One link, and the path the system gives for it is
 // the held folder's: no hard link into another file, no folder between. It takes the target's
 // own access entries while it is open and shared with nobody, so no other program can open it
-// with what the folder alone would grant.
-DWORD WriteNewEntry(HANDLE folder, const std::string& path, const std::string& target,
+// with what the folder alone would grant. carryFrom: null, or the plain file it replaces.
+DWORD WriteNewEntry(HANDLE folder, const std::string& path, const std::string* carryFrom,
                     const std::string& content, const FILETIME* written) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE | READ_CONTROL, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -76,7 +76,7 @@ DWORD WriteNewEntry(HANDLE folder, const std::string& path, const std::string& t
         !SameText(FinalPathOf(file),
                   Joined({folderPath, path.substr(path.find_last_of('\\') + 1)})))
         error = ERROR_REPARSE_TAG_MISMATCH;
-    if (!error) CarryWhatTheTargetHad(LongPathOf(target), LongPathOf(path));
+    if (!error && carryFrom) CarryWhatTheTargetHad(LongPathOf(*carryFrom), LongPathOf(path));
     if (!error) error = WriteAndFlush(file, content, written);
     CloseHandle(file);
     return error;
@@ -138,6 +138,17 @@ HANDLE HeldPath::OpenEntry(const std::string& name, DWORD access) const {
                        OPEN_EXISTING, kOpenAsItIs, nullptr);
 }
 
+bool HeldPath::HoldsPlainFile(const std::string& name) const {
+    HANDLE entry = OpenEntry(name, FILE_READ_ATTRIBUTES);
+    if (entry == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION information = {};
+    const bool plain = GetFileInformationByHandle(entry, &information) &&
+                       !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                       !IsLinkOrMountPoint(entry, Joined({prefix_, name}));
+    CloseHandle(entry);
+    return plain;
+}
+
 std::wstring HeldPath::LongPathOfEntry(const std::string& name) const {
     return LongPathOf(Joined({prefix_, name}));
 }
@@ -146,6 +157,10 @@ DWORD HeldPath::WriteBeside(const std::string& name, const std::string& content,
                             const FILETIME* written, std::string& beside) const {
     beside.clear();
     if (folders_.empty()) return ERROR_INVALID_HANDLE;
+    // What a folder or a link in the target's place leads to is no target's: nothing of it is
+    // carried.
+    const std::string target = Joined({prefix_, name});
+    const std::string* carryFrom = HoldsPlainFile(name) ? &target : nullptr;
     DWORD error = ERROR_FILE_EXISTS;
     for (int attempt = 1; attempt <= kPendingFileNames && error == ERROR_FILE_EXISTS; ++attempt) {
         const std::string candidate = PendingFileOf(name, attempt);
@@ -154,7 +169,7 @@ DWORD HeldPath::WriteBeside(const std::string& name, const std::string& content,
         // is tried.
         ClearMarks(LongPathOf(path));
         DeleteFileA(path.c_str());
-        error = WriteNewEntry(folders_.back(), path, Joined({prefix_, name}), content, written);
+        error = WriteNewEntry(folders_.back(), path, carryFrom, content, written);
         if (error == ERROR_ALREADY_EXISTS) error = ERROR_FILE_EXISTS;
         if (!error) beside = candidate;
     }

@@ -32,12 +32,15 @@ public:
     // access given and all sharing, or INVALID_HANDLE_VALUE with the last error set.
     HANDLE OpenEntry(const std::string& name, DWORD access) const;
 
+    // True when the entry of that name is a file: no folder, link or mount point.
+    bool HoldsPlainFile(const std::string& name) const;
+
     // The entry's path in the long form the wide functions take.
     std::wstring LongPathOfEntry(const std::string& name) const;
 
     // The bytes written whole, flushed, to a new file beside the entry that nothing can lead
-    // elsewhere, with what the entry's access list and marks say of its own, set before any
-    // other program could open it. A file there by
+    // elsewhere, with what the entry's access list and marks say of its own (where the entry is
+    // a plain file), set before any other program could open it. A file there by
     // that name is removed first: a leftover, or the one a rename pending for the next start
     // of Windows takes from, which is so written again. 0, with beside naming the new file in
     // the folder, or the error.

@@ -6,27 +6,12 @@
 #include "platform/FileHolders.h"
 #include "platform/JoinedText.h"
 #include "platform/LongPath.h"
+#include "platform/OpenFile.h"
 #include "platform/PendingRenames.h"
 #include "platform/SystemError.h"
 #include "platform/WholeFileReplace.h"
 
 namespace {
-
-class Source {
-public:
-    explicit Source(const std::string& path)
-        : file_(platform::OpenSource(platform::LongPathOf(path))) {}
-    ~Source() {
-        if (IsOpen()) CloseHandle(file_);
-    }
-    Source(const Source&) = delete;
-    Source& operator=(const Source&) = delete;
-    bool IsOpen() const { return file_ != INVALID_HANDLE_VALUE; }
-    platform::NewBytes Bytes() const { return file_; }
-
-private:
-    HANDLE file_;
-};
 
 // The name a rename pending from an earlier run takes from: that run's bytes are replaced by
 // this run's, whatever the target holds now.
@@ -40,10 +25,10 @@ DWORD FileCopies::Place(const Copy& copy, Placed& placed) {
     placed = Placed();
     std::wstring target = platform::LongPathOf(copy.target);
     if (target.empty()) return GetLastError();
-    const Source from(copy.source);
+    const platform::OpenFile from(platform::OpenSource(platform::LongPathOf(copy.source)));
     if (!from.IsOpen()) return GetLastError();
     if (!copy.atRestart) {
-        if (!RenamePendingFor(target) && platform::HoldsSameBytes(from.Bytes(), target)) {
+        if (!RenamePendingFor(target) && platform::HoldsSameBytes(from.Handle(), target)) {
             placed.upToDate = true;
             return 0;
         }
@@ -54,7 +39,7 @@ DWORD FileCopies::Place(const Copy& copy, Placed& placed) {
         }
     }
     std::wstring beside;
-    if (const DWORD error = platform::WriteBeside(from.Bytes(), target, beside)) {
+    if (const DWORD error = platform::WriteBeside(from.Handle(), target, beside)) {
         placed.inTheWay = !beside.empty();
         return error;
     }

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "platform/OpenFile.h"
+
 namespace platform {
 namespace {
 
@@ -42,28 +44,16 @@ std::vector<char> ExplicitEntriesOf(ACL* list, bool& inherited) {
     return explicitList;
 }
 
-class Handle {
-public:
-    Handle(const std::wstring& path, DWORD access)
-        : handle_(CreateFileW(path.c_str(), access,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, 0, nullptr)) {}
-    ~Handle() {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE Get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
+HANDLE OpenShared(const std::wstring& path, DWORD access) {
+    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, 0, nullptr);
+}
 
 DWORD SetOn(const std::wstring& path, DWORD access, SECURITY_INFORMATION what, PSID owner,
             ACL* list) {
-    const Handle file(path, access);
-    if (file.Get() == INVALID_HANDLE_VALUE) return GetLastError();
-    return SetSecurityInfo(file.Get(), SE_FILE_OBJECT, what, owner, nullptr, list, nullptr);
+    const OpenFile file(OpenShared(path, access));
+    if (!file.IsOpen()) return GetLastError();
+    return SetSecurityInfo(file.Handle(), SE_FILE_OBJECT, what, owner, nullptr, list, nullptr);
 }
 
 }  // namespace
@@ -73,9 +63,9 @@ void CarrySecurity(const std::wstring& from, const std::wstring& to) {
     ACL* list = nullptr;
     PSID owner = nullptr;
     {
-        const Handle old(from, READ_CONTROL);
-        if (old.Get() == INVALID_HANDLE_VALUE ||
-            GetSecurityInfo(old.Get(), SE_FILE_OBJECT,
+        const OpenFile old(OpenShared(from, READ_CONTROL));
+        if (!old.IsOpen() ||
+            GetSecurityInfo(old.Handle(), SE_FILE_OBJECT,
                             DACL_SECURITY_INFORMATION | OWNER_SECURITY_INFORMATION, &owner, nullptr,
                             &list, nullptr, descriptor.Address()) != ERROR_SUCCESS)
             return;

@@ -4,6 +4,7 @@
 
 #include "platform/JoinedText.h"
 #include "platform/KeptSecurity.h"
+#include "platform/OpenFile.h"
 #include "platform/PendingRenames.h"
 
 namespace platform {
@@ -12,21 +13,6 @@ namespace {
 constexpr DWORD kChunkBytes = 1 << 16;
 constexpr DWORD kKeptMarks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-class OpenFile {
-public:
-    explicit OpenFile(HANDLE handle) : handle_(handle) {}
-    ~OpenFile() {
-        if (IsOpen()) CloseHandle(handle_);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE Handle() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 DWORD ErrorOr(bool done) { return done ? 0 : GetLastError(); }
 

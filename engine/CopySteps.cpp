@@ -15,7 +15,6 @@ using platform::Joined;
 namespace {
 
 const char kByUsersInstance[] = " by the user's instance";
-const char kByElevatedInstance[] = " by the elevated instance";
 
 bool IsHeld(DWORD error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;

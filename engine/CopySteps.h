@@ -11,6 +11,9 @@
 
 enum class StepEnd { Copied, PassedOver, Stopped };
 
+// How the log names a step that the elevated instance made.
+inline constexpr char kByElevatedInstance[] = " by the elevated instance";
+
 // The job runs on a thread of its own while this one looks at its queue.
 DWORD OnWorkThread(UpdateInteraction& ui, platform::FunctionRef<DWORD()> job);
 

@@ -38,7 +38,6 @@ constexpr int kLastLaunchError = 32;
 // answer before it offers to end it.
 constexpr unsigned kSessionEndWaitMs = 4000;
 
-const char kByElevatedInstance[] = " by the elevated instance";
 const char kAtTheRestart[] = "copies at the next start of Windows";
 
 std::string InInstallation(const char* name) { return Joined({InstallPath, "\\", name}); }

@@ -83,8 +83,7 @@ void CopyByWhoMay(UpdateInteraction& ui, RunLog& log, FileCopies& copies,
 }
 
 Attempt TryCopy(UpdateInteraction& ui, RunLog& log, FileCopies& copies, const CopyStep& step,
-                int number, const UpdateRequest& request) {
-    const std::string source = SourceOf(step, request);
+                int number, const std::string& source, const UpdateRequest& request) {
     const Decimal copy(number);
     Attempt attempt;
     const std::optional<std::string> target = TargetOf(step, log, request);
@@ -146,7 +145,7 @@ StepEnd RunCopyStep(UpdateInteraction& ui, RunLog& log, FileCopies& copies, cons
     if (ui.Ending()) return StepEnd::Stopped;
     const std::string source = SourceOf(step, request);
     for (;;) {
-        const Attempt attempt = TryCopy(ui, log, copies, step, number, request);
+        const Attempt attempt = TryCopy(ui, log, copies, step, number, source, request);
         if (!attempt.error) return StepEnd::Copied;
         if (ui.Ending()) return StepEnd::Stopped;
         // The file in the way is named, not the target it stands beside.

@@ -98,7 +98,8 @@ DWORD FileCopies::Schedule(Member& member) {
     if (!member.beside.empty() && mayScheduleRestart_)
         return platform::TakeTargetsNameAtRestart(member.beside, member.target);
     if (!member.beside.empty()) {
-        if (!ElevatedMaySchedule(member.number)) return ERROR_ACCESS_DENIED;
+        // Whether it would take the file was asked before; it refuses what it would not.
+        if (!machine_) return ERROR_ACCESS_DENIED;
         platform::RemoveBeside(member.beside);
         member.beside.clear();
         log_.Line({"copy ", Decimal(member.number), ": handed over for the restart"});

@@ -12,3 +12,5 @@ const CopyStep kCopyPlan[8] = {
     {kCopyingReportServer, "reportd.exe", TargetFolder::Installation, "reportd.exe"},
     {kCopyingLauncher, "skorel.exe", TargetFolder::Desktop, "skorel.exe"},
 };
+
+const char* const kProductProgram = "qmx.exe";

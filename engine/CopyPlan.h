@@ -16,3 +16,6 @@ struct CopyStep {
 };
 
 extern const CopyStep kCopyPlan[8];
+
+// The product's main program: what the search looks for, and what the update starts.
+extern const char* const kProductProgram;

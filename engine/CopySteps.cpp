@@ -1,6 +1,6 @@
 #include "engine/CopySteps.h"
 
-#include "engine/ElevatedRules.h"
+#include "engine/boundary/ElevatedRules.h"
 #include "engine/InstallPath.h"
 #include "engine/LauncherFolder.h"
 #include "platform/JoinedText.h"

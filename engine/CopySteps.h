@@ -3,7 +3,7 @@
 
 #include "engine/CopyPlan.h"
 #include "engine/FileCopies.h"
-#include "engine/MachineWideSteps.h"
+#include "engine/boundary/MachineWideSteps.h"
 #include "engine/RunLog.h"
 #include "engine/Update.h"
 #include "engine/UpdateInteraction.h"

@@ -1,7 +1,7 @@
 #include "engine/FileCopies.h"
 
 #include "engine/CopyPlan.h"
-#include "engine/ElevatedRules.h"
+#include "engine/boundary/ElevatedRules.h"
 #include "engine/InstallPath.h"
 #include "platform/FileHolders.h"
 #include "platform/JoinedText.h"

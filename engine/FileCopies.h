@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/MachineWideSteps.h"
+#include "engine/boundary/MachineWideSteps.h"
 #include "engine/RunLog.h"
 #include "platform/FileHolders.h"
 

@@ -3,13 +3,12 @@
 #include <cstring>
 #include <cwchar>
 
+#include "engine/CopyPlan.h"
 #include "engine/InstallPath.h"
 #include "platform/AnsiPath.h"
 #include "platform/FileSearch.h"
 #include "platform/JoinedText.h"
 #include "platform/SystemText.h"
-
-const char* const kProductProgram = "qmx.exe";
 
 namespace {
 

@@ -11,9 +11,6 @@
 // replaced by its short alias.
 using SearchResult = std::optional<std::string>;
 
-// The product's main program, looked for in every folder the search reaches.
-extern const char* const kProductProgram;
-
 // Walks the folder and everything below it, depth-first and in listing order, through the wide
 // file functions; result receives the first folder that holds the product's main program and
 // has a path the 8-bit functions can open, or none.

@@ -2,23 +2,10 @@
 #include <windows.h>
 
 #include "engine/CommandLine.h"
+#include "engine/ExitCodes.h"
 #include "engine/Update.h"
 #include "engine/UpdateInteraction.h"
 #include "platform/FunctionRef.h"
-
-// What the program's exit code reports.
-enum ExitCode : int {
-    kExitDone = 0,            // every step done
-    kExitNoInstallation = 1,  // no drive holds the product and no folder was given
-    kExitCopiesFailed = 2,    // one or more copies passed over; the rest done
-    kExitRegistryFailed = 3,  // a registry step failed; the steps after it not run
-    kExitBadCommandLine = 4,  // nothing done
-    kExitUnexpected = 5,      // a failure of another kind: its text in the log
-    kExitAlreadyRunning = 6,  // another run of the update is under way: nothing done
-    // Done; files wait for the next start of Windows (ERROR_SUCCESS_REBOOT_REQUIRED, as
-    // Windows Installer and the deployment tools count it).
-    kExitRestartCompletes = 3010,
-};
 
 // Readies the process for a run with nobody at the screen, before anything else: the system
 // shows no box for a drive without a medium nor for a crash, and a crash, or an error that

@@ -12,7 +12,7 @@
 #include "engine/InstallPath.h"
 #include "engine/InstallSearch.h"
 #include "engine/InstallationRecord.h"
-#include "engine/MachineWideSteps.h"
+#include "engine/boundary/MachineWideSteps.h"
 #include "engine/RunLog.h"
 #include "engine/SearchProgress.h"
 #include "engine/UpdateTexts.h"

@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "engine/CommandLine.h"
-#include "engine/ElevatedInstance.h"
-#include "engine/ElevatedSteps.h"
+#include "engine/boundary/ElevatedInstance.h"
+#include "engine/boundary/ElevatedSteps.h"
 #include "engine/InstallPath.h"
 #include "engine/RunLog.h"
 #include "engine/Unattended.h"

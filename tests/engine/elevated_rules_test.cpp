@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ElevatedRules.h"
-#include "engine/HandOver.h"
+#include "engine/boundary/ElevatedRules.h"
+#include "engine/boundary/HandOver.h"
 #include "engine/InstallPath.h"
 #include "platform/MessagePipe.h"
 #include "platform/Security.h"

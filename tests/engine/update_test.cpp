@@ -10,7 +10,7 @@
 
 #include "engine/CopyPlan.h"
 #include "engine/InstallPath.h"
-#include "engine/MachineWideSteps.h"
+#include "engine/boundary/MachineWideSteps.h"
 #include "engine/RunLog.h"
 #include "engine/Unattended.h"
 #include "engine/InstallationRecord.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/HandOver.h"
+#include "engine/boundary/HandOver.h"
 #include "platform/MessagePipe.h"
 #include "tests/support/LimitedToken.h"
 #include "tests/support/HeldOpen.h"

@@ -1,10 +1,10 @@
-#include "engine/ElevatedSteps.h"
+#include "engine/boundary/ElevatedSteps.h"
 
 #include <shellapi.h>
 
 #include "engine/CopyPlan.h"
 #include "engine/InstallationRecord.h"
-#include "engine/ElevatedRules.h"
+#include "engine/boundary/ElevatedRules.h"
 #include "platform/JoinedText.h"
 #include "platform/Registry.h"
 #include "platform/Security.h"

@@ -1,4 +1,4 @@
-#include "platform/HeldPath.h"
+#include "engine/boundary/HeldPath.h"
 
 #include "platform/JoinedText.h"
 #include "platform/LongPath.h"

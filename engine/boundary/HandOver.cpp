@@ -1,4 +1,4 @@
-#include "engine/HandOver.h"
+#include "engine/boundary/HandOver.h"
 
 #include "platform/JoinedText.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/HeldPath.h"
+#include "engine/boundary/HeldPath.h"
 
 // What the elevated instance will do at all, whoever asks: only what an elevated run of the
 // whole program would do with the same installation. No peer check can tell the user's own

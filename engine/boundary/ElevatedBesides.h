@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/CopyPlan.h"
-#include "platform/HeldPath.h"
+#include "engine/boundary/HeldPath.h"
 
 // The files the elevated instance wrote beside their targets, one per step of the plan, each
 // with its folder still held, until each takes its target's name: now, or at the next start of

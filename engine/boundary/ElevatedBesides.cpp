@@ -1,4 +1,4 @@
-#include "engine/ElevatedBesides.h"
+#include "engine/boundary/ElevatedBesides.h"
 
 #include "platform/WholeFileReplace.h"
 

@@ -1,15 +1,14 @@
-#include "engine/ElevatedInstance.h"
+#include "engine/boundary/ElevatedInstance.h"
 
 #include <windows.h>
 
 #include <memory>
 
 #include "engine/CopyPlan.h"
-#include "engine/ElevatedBesides.h"
-#include "engine/ElevatedRules.h"
-#include "engine/HandOver.h"
-#include "engine/InstallPath.h"
-#include "engine/Unattended.h"
+#include "engine/boundary/ElevatedBesides.h"
+#include "engine/boundary/ElevatedRules.h"
+#include "engine/boundary/HandOver.h"
+#include "engine/ExitCodes.h"
 #include "engine/InstallationRecord.h"
 #include "platform/JoinedText.h"
 #include "platform/MessagePipe.h"

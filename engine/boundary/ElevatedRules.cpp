@@ -1,11 +1,10 @@
-#include "engine/ElevatedRules.h"
+#include "engine/boundary/ElevatedRules.h"
 
 #include <cstring>
 #include <iterator>
 #include <memory>
 
 #include "engine/CopyPlan.h"
-#include "engine/InstallSearch.h"
 #include "platform/FileSearch.h"
 #include "platform/JoinedText.h"
 #include "platform/Security.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/HandOver.h"
-#include "engine/MachineWideSteps.h"
+#include "engine/boundary/HandOver.h"
+#include "engine/boundary/MachineWideSteps.h"
 #include "platform/MessagePipe.h"
 
 // The machine-wide steps handed to an elevated instance of this program, which Windows starts

@@ -7,7 +7,6 @@
 #include "platform/LongPath.h"
 #include "platform/SystemError.h"
 #include "platform/SystemText.h"
-#include "platform/WholeFileReplace.h"
 #include "platform/WorkThread.h"
 
 using platform::Joined;
@@ -18,6 +17,19 @@ const char kByUsersInstance[] = " by the user's instance";
 
 bool IsHeld(DWORD error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// The system's text for its own codes; the program's own in words.
+std::wstring ReasonForTheLog(DWORD error) {
+    switch (error) {
+        case kLinkOnThePath:
+            return L"(a junction, symbolic link or mount point stands on the path: nothing is "
+                   L"written through it)";
+        case kFolderInTheWay:
+            return L"(a folder stands where the file goes)";
+        default:
+            return platform::SystemErrorText(error);
+    }
 }
 
 bool InTheSet(const CopyStep& step) { return step.folder == TargetFolder::Installation; }
@@ -44,8 +56,8 @@ std::string SourceOf(const CopyStep& step, const UpdateRequest& request) {
     return Joined({request.sourceFolder, "\\", step.source});
 }
 
-// The target, or the step's own name when its folder is not to be had; the copy's error, who
-// made it, and the file in its way when that is what failed it.
+// The target, or the step's own name when its folder is not to be had; the copy's error, and
+// who made it.
 struct Attempt {
     std::string target;
     DWORD error = 0;
@@ -96,14 +108,10 @@ Attempt TryCopy(UpdateInteraction& ui, RunLog& log, FileCopies& copies, const Co
     attempt.target = *target;
     CopyByWhoMay(ui, log, copies, request, step, number, source, false, attempt);
     const bool failed = attempt.error != 0;
-    const bool inTheWay = attempt.placed.inTheWay;
     log.Line({"copy ", copy, " ", QuotedPath(source), " to ", QuotedPath(*target), attempt.by,
               !failed ? attempt.placed.upToDate ? ": already up to date" : ": ok" : ": error ",
-              failed ? LogText(Decimal(attempt.error)) : LogText(""),
-              inTheWay ? ", .updating in the way "
-              : failed ? " "
-                       : ""},
-             failed ? platform::SystemErrorText(attempt.error) : std::wstring());
+              failed ? LogText(Decimal(attempt.error)) : LogText(""), failed ? " " : ""},
+             failed ? ReasonForTheLog(attempt.error) : std::wstring());
     return attempt;
 }
 
@@ -148,13 +156,7 @@ StepEnd RunCopyStep(UpdateInteraction& ui, RunLog& log, FileCopies& copies, cons
         const Attempt attempt = TryCopy(ui, log, copies, step, number, source, request);
         if (!attempt.error) return StepEnd::Copied;
         if (ui.Ending()) return StepEnd::Stopped;
-        // The file in the way is named, not the target it stands beside.
-        CopyFailure failure{
-            source,
-            attempt.placed.inTheWay ? platform::PendingFileOf(attempt.target) : attempt.target,
-            attempt.error,
-            {},
-            false};
+        CopyFailure failure{source, attempt.target, attempt.error, {}, false};
         if (IsHeld(attempt.error)) {
             failure.holders = attempt.placed.holders;
             LogHolders(log, number, failure.holders);

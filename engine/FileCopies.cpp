@@ -1,61 +1,132 @@
 #include "engine/FileCopies.h"
 
 #include "engine/CopyPlan.h"
-#include "engine/boundary/ElevatedRules.h"
 #include "engine/InstallPath.h"
-#include "platform/FileHolders.h"
-#include "platform/JoinedText.h"
+#include "engine/UpdateInteraction.h"
+#include "engine/boundary/ElevatedRules.h"
+#include "platform/FileBytes.h"
 #include "platform/LongPath.h"
 #include "platform/OpenFile.h"
-#include "platform/PendingRenames.h"
-#include "platform/SystemError.h"
-#include "platform/WholeFileReplace.h"
+#include "platform/SystemText.h"
 
 namespace {
 
-// The name a rename pending from an earlier run takes from: that run's bytes are replaced by
-// this run's, whatever the target holds now.
-bool RenamePendingFor(const std::wstring& target) {
-    return platform::RenameIsPending(platform::Joined({target, L".updating"}), target);
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool IsHeldError(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// The long path's folder and the name in it.
+bool Split(const std::wstring& path, std::wstring& folder, std::wstring& name) {
+    const size_t slash = path.find_last_of(L'\\');
+    if (slash == std::wstring::npos || slash + 1 >= path.size()) return false;
+    folder = path.substr(0, slash);
+    name = path.substr(slash + 1);
+    return true;
+}
+
+bool HoldsSameBytes(const HeldFolder& folder, const std::wstring& name, HANDLE bytes) {
+    const platform::OpenFile target(folder.OpenPlainFile(name, GENERIC_READ, kShareAll));
+    return target.IsOpen() && platform::SameBytes(bytes, target.Handle());
+}
+
+// 0 when the target may be replaced or is missing; ERROR_SHARING_VIOLATION when another
+// program has it open in any way, also one that lets others read and write it, as a DOS
+// program's deny-none open does; else why this process may not replace it (a read-only mark is
+// no refusal: it is cleared for the rename and set again after it). A link by the target's
+// name is replaced, itself, and what it leads to is left as it is.
+DWORD RefusalOf(const HeldFolder& folder, const std::wstring& name) {
+    switch (folder.KindOf(name)) {
+        case EntryKind::Missing:
+        case EntryKind::Link:
+            return 0;
+        case EntryKind::Folder:
+            return kFolderInTheWay;
+        case EntryKind::File:
+            break;
+        case EntryKind::Unknown:
+            return GetLastError() ? GetLastError() : ERROR_ACCESS_DENIED;
+    }
+    if (const DWORD held = folder.HeldByAnother(name)) return held;
+    const DWORD marks = folder.MarksOf(name);
+    const DWORD access = (marks & FILE_ATTRIBUTE_READONLY) ? FILE_WRITE_ATTRIBUTES : GENERIC_WRITE;
+    const platform::OpenFile probe(folder.OpenPlainFile(name, access, kShareAll));
+    return probe.IsOpen() ? 0 : GetLastError();
+}
+
+// A refused hold is told by what stands in the way.
+DWORD HoldRefusal(DWORD error) {
+    return error == ERROR_REPARSE_TAG_MISMATCH ? kLinkOnThePath : error;
 }
 
 }  // namespace
 
+DWORD FileCopies::HoldFolderOf(const std::string& target, HeldFolder& folder, std::wstring& name) {
+    const std::wstring path = platform::LongPathOf(target);
+    std::wstring folderPath;
+    if (path.empty()) return GetLastError() ? GetLastError() : ERROR_BAD_PATHNAME;
+    if (!Split(path, folderPath, name)) return ERROR_BAD_PATHNAME;
+    const bool isInstallation = &folder == &installation_;
+    if (isInstallation && folder.IsHeld() && folderPath == installationPath_) return 0;
+    // An elevated process writes with more rights than the folder's other users.
+    const DWORD error = folder.Hold(folderPath, !mayScheduleRestart_);
+    if (isInstallation) installationPath_ = error ? std::wstring() : folderPath;
+    return HoldRefusal(error);
+}
+
+void FileCopies::RemoveLeftovers(int number, const HeldFolder& folder, const std::wstring& name) {
+    std::vector<std::wstring> left;
+    folder.RemoveLeftovers(name, left);
+    for (const std::wstring& entry : left)
+        log_.Line(
+            {"copy ", Decimal(number), ": left as it is, a link or a folder: ",
+             QuotedPath(platform::InSystemCodePage(platform::PlainPathOf(folder.PathOf(entry))))});
+}
+
 DWORD FileCopies::Place(const Copy& copy, Placed& placed) {
     placed = Placed();
-    std::wstring target = platform::LongPathOf(copy.target);
-    if (target.empty()) return GetLastError();
     const platform::OpenFile from(platform::OpenSource(platform::LongPathOf(copy.source)));
     if (!from.IsOpen()) return GetLastError();
+    HeldFolder single;
+    HeldFolder& folder = copy.inSet ? installation_ : single;
+    std::wstring name;
+    if (const DWORD error = HoldFolderOf(copy.target, folder, name)) return error;
+    RemoveLeftovers(copy.number, folder, name);
     if (!copy.atRestart) {
-        if (!RenamePendingFor(target) && platform::HoldsSameBytes(from.Handle(), target)) {
+        if (HoldsSameBytes(folder, name, from.Handle())) {
             placed.upToDate = true;
             return 0;
         }
-        if (const DWORD refusal = platform::RefusalOf(target)) {
-            if (refusal == ERROR_SHARING_VIOLATION || refusal == ERROR_LOCK_VIOLATION)
-                placed.holders = platform::HoldersOf(target);
+        if (const DWORD refusal = RefusalOf(folder, name)) {
+            if (IsHeldError(refusal)) placed.holders = platform::HoldersOf(folder.PathOf(name));
             return refusal;
         }
     }
-    std::wstring beside;
-    if (const DWORD error = platform::WriteBeside(from.Handle(), target, beside)) {
-        placed.inTheWay = !beside.empty();
+    Member member;
+    member.number = copy.number;
+    member.name = name;
+    member.source = copy.source;
+    if (const DWORD error = folder.WriteBeside(
+            name, name, [&](HANDLE to) { return platform::CopyBytes(from.Handle(), to); },
+            member.beside))
         return error;
-    }
-    Member& member = set_[count_++];
-    member = {copy.number, std::move(target), std::move(beside), copy.source};
     if (copy.inSet) {
         setAtRestart_ = setAtRestart_ || copy.atRestart;
+        set_.push_back(std::move(member));
         return 0;
     }
     // Not one of the set: it takes its name now, or at the restart on its own.
     DWORD error = 0;
-    if (copy.atRestart)
-        error = ScheduleFrom(count_ - 1) ? ERROR_ACCESS_DENIED : 0;
-    else if ((error = platform::TakeTargetsName(member.beside, member.target)))
-        platform::RemoveBeside(member.beside);
-    --count_;
+    if (copy.atRestart) {
+        error = Schedule(folder, member);
+        Logged(member.number,
+               error ? ": not scheduled, old: error " : ": at the next start of Windows", error);
+        if (!error) restartPending_ = true;
+    } else {
+        error = TakeName(folder, member);
+    }
+    if (error) folder.Remove(member.beside);
     return error;
 }
 
@@ -63,14 +134,22 @@ DWORD FileCopies::PlaceByElevated(const Copy& copy) {
     const int step = copy.number - 1;
     if (!copy.inSet && !copy.atRestart) return machine_->Copy(step, InstallPath, copy.source);
     if (const DWORD error = machine_->WriteBeside(step, InstallPath, copy.source)) return error;
-    set_[count_++] = {copy.number, platform::LongPathOf(copy.target), {}, copy.source};
+    Member member;
+    member.number = copy.number;
+    member.source = copy.source;
+    member.byElevated = true;
     if (copy.inSet) {
+        std::wstring folderPath;
+        Split(platform::LongPathOf(copy.target), folderPath, member.name);
         setAtRestart_ = setAtRestart_ || copy.atRestart;
+        set_.push_back(std::move(member));
         return 0;
     }
-    const DWORD error = ScheduleFrom(count_ - 1) ? ERROR_ACCESS_DENIED : 0;
-    --count_;
-    return error;
+    const DWORD error = machine_->TakeName(step, true);
+    Logged(member.number, error ? ": not scheduled, old: error " : ": at the next start of Windows",
+           error);
+    if (!error) restartPending_ = true;
+    return error ? ERROR_ACCESS_DENIED : 0;
 }
 
 bool FileCopies::ElevatedMaySchedule(int number) const {
@@ -81,27 +160,28 @@ bool FileCopies::ElevatedMaySchedule(int number) const {
            machine_->WouldTake(step, InstallPath);
 }
 
-DWORD FileCopies::TakeName(const Member& member) {
-    if (member.beside.empty()) return machine_->TakeName(member.number - 1, false);
-    return platform::TakeTargetsName(member.beside, member.target);
+DWORD FileCopies::TakeName(HeldFolder& folder, Member& member) {
+    if (member.byElevated) return machine_->TakeName(member.number - 1, false);
+    return folder.TakeName(member.beside, member.name);
 }
 
 bool FileCopies::MaySchedule(const Member& member) const {
-    if (member.beside.empty()) return true;
-    if (mayScheduleRestart_) return !platform::IsOnNetwork(member.target);
+    if (member.byElevated) return true;
+    if (mayScheduleRestart_) return !platform::IsOnNetwork(installationPath_);
     return ElevatedMaySchedule(member.number);
 }
 
 // A file this process wrote but may not have scheduled is written again by the elevated
 // instance, which has renames scheduled only of files it wrote itself.
-DWORD FileCopies::Schedule(Member& member) {
-    if (!member.beside.empty() && mayScheduleRestart_)
-        return platform::TakeTargetsNameAtRestart(member.beside, member.target);
-    if (!member.beside.empty()) {
+DWORD FileCopies::Schedule(HeldFolder& folder, Member& member) {
+    if (!member.byElevated && mayScheduleRestart_)
+        return folder.TakeNameAtRestart(member.beside, member.name,
+                                        folder.MarksOf(member.name) & FILE_ATTRIBUTE_READONLY);
+    if (!member.byElevated) {
         // Whether it would take the file was asked before; it refuses what it would not.
         if (!machine_) return ERROR_ACCESS_DENIED;
-        platform::RemoveBeside(member.beside);
-        member.beside.clear();
+        folder.Remove(member.beside);
+        member.byElevated = true;
         log_.Line({"copy ", Decimal(member.number), ": handed over for the restart"});
         if (const DWORD error =
                 machine_->WriteBeside(member.number - 1, InstallPath, member.source))
@@ -118,9 +198,9 @@ void FileCopies::Logged(int number, const char* what, DWORD error) {
 // bytes. Gives how many were refused.
 int FileCopies::ScheduleFrom(size_t first) {
     int refused = 0;
-    for (size_t at = first; at < count_; ++at) {
+    for (size_t at = first; at < set_.size(); ++at) {
         Member& member = set_[at];
-        const DWORD error = Schedule(member);
+        const DWORD error = Schedule(installation_, member);
         Logged(member.number,
                error ? ": not scheduled, old: error " : ": at the next start of Windows", error);
         if (!error) {
@@ -129,7 +209,7 @@ int FileCopies::ScheduleFrom(size_t first) {
         }
         ++refused;
         // The elevated instance removes what it wrote once it is refused.
-        platform::RemoveBeside(member.beside);
+        installation_.Remove(member.beside);
     }
     return refused;
 }
@@ -138,32 +218,32 @@ int FileCopies::ScheduleFrom(size_t first) {
 // removed, and the log names which of the set are new and which old.
 int FileCopies::FinishSet() {
     size_t renamed = 0;
-    for (; !setAtRestart_ && renamed < count_; ++renamed) {
-        const Member& member = set_[renamed];
-        const DWORD error = TakeName(member);
+    for (; !setAtRestart_ && renamed < set_.size(); ++renamed) {
+        Member& member = set_[renamed];
+        const DWORD error = TakeName(installation_, member);
         if (error) {
             Logged(member.number, ": rename failed: error ", error);
             break;
         }
     }
     int kept = 0;
-    if (renamed < count_) {
+    if (renamed < set_.size()) {
         bool schedulable = true;
-        for (size_t at = renamed; at < count_; ++at)
+        for (size_t at = renamed; at < set_.size(); ++at)
             schedulable = schedulable && MaySchedule(set_[at]);
         if (schedulable) {
             kept = ScheduleFrom(renamed);
         } else {
-            for (size_t at = 0; at < count_; ++at) {
+            for (size_t at = 0; at < set_.size(); ++at) {
                 Logged(set_[at].number, at < renamed ? ": new" : ": old", 0);
                 // What the elevated instance wrote it removes at its end.
-                if (at >= renamed) platform::RemoveBeside(set_[at].beside);
+                if (at >= renamed) installation_.Remove(set_[at].beside);
             }
-            kept = static_cast<int>(count_ - renamed);
+            kept = static_cast<int>(set_.size() - renamed);
         }
-    } else if (count_) {
+    } else if (!set_.empty()) {
         log_.Line({"the installation's files took their names"});
     }
-    count_ = 0;
+    set_.clear();
     return kept;
 }

@@ -2,19 +2,24 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
-#include "engine/boundary/MachineWideSteps.h"
 #include "engine/RunLog.h"
+#include "engine/boundary/HeldFolder.h"
+#include "engine/boundary/MachineWideSteps.h"
 #include "platform/FileHolders.h"
 
 // The copies of one update. The installation's six files go together: each is written beside
 // its target while its step runs, and they take their names together once the last is written,
 // all now or all at the next start of Windows. The icon and the launcher are replaced each on
 // its own, now or at the restart. A file the user may not write is written, renamed and
-// scheduled by the elevated instance, where there is one.
+// scheduled by the elevated instance, where there is one. Every file is written through a held
+// folder (HeldFolder): an elevated process, which writes with more rights than the folder's
+// other users, takes no link on the path.
 class FileCopies {
 public:
-    // mayScheduleRestart: this process may have the system rename files at the next start.
+    // mayScheduleRestart: this process may have the system rename files at the next start; it
+    // is the elevated one.
     FileCopies(RunLog& log, bool mayScheduleRestart, MachineWideSteps* machine)
         : log_(log), mayScheduleRestart_(mayScheduleRestart), machine_(machine) {}
     // A run that stops before the set takes its names leaves its files beside, each whole or
@@ -31,7 +36,6 @@ public:
     };
     struct Placed {
         bool upToDate = false;          // the target holds these bytes already: nothing written
-        bool inTheWay = false;          // a file beside it that could not be cleared failed it
         platform::FileHolders holders;  // of a held target, where the system can tell
     };
     // The copy: nothing when the target already holds these bytes; a member of the set is
@@ -44,7 +48,7 @@ public:
     // written beside its target there; another file is replaced now. 0 or the error.
     DWORD PlaceByElevated(const Copy& copy);
     // True when the elevated instance runs and would write the step's target and schedule its
-    // rename: the user may not change that folder.
+    // rename: nobody but the machine's keepers may change that folder.
     bool ElevatedMaySchedule(int number) const;
     // Once the set's last member is written: they take their names. Gives how many of them
     // kept their old bytes where the others changed.
@@ -54,23 +58,27 @@ public:
 
 private:
     struct Member {
-        int number;
-        std::wstring target;
-        std::wstring beside;  // empty for one the elevated instance wrote
+        int number = 0;
+        std::wstring name;  // the target's, in its folder
         std::string source;
+        FileBeside beside;  // not open for one the elevated instance wrote
+        bool byElevated = false;
     };
-    DWORD TakeName(const Member& member);
+    DWORD HoldFolderOf(const std::string& target, HeldFolder& folder, std::wstring& name);
+    void RemoveLeftovers(int number, const HeldFolder& folder, const std::wstring& name);
+    DWORD TakeName(HeldFolder& folder, Member& member);
     bool MaySchedule(const Member& member) const;
-    DWORD Schedule(Member& member);
+    DWORD Schedule(HeldFolder& folder, Member& member);
     int ScheduleFrom(size_t first);
     void Logged(int number, const char* what, DWORD error);
 
     RunLog& log_;
     bool mayScheduleRestart_;
     MachineWideSteps* machine_;
-    // The installation's six, and the one file of another step that waits for the restart.
-    Member set_[7];
-    size_t count_ = 0;
+    // The installation's folder, held from its first member's copy to the set's end.
+    HeldFolder installation_;
+    std::wstring installationPath_;
+    std::vector<Member> set_;
     bool setAtRestart_ = false;
     bool restartPending_ = false;
 };

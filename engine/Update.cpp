@@ -88,6 +88,11 @@ void Locate(UpdateInteraction& ui, RunLog& log, std::atomic<bool>& stop, bool un
     auto folderWalked = [&](const std::wstring& folder, unsigned walked) {
         progress.FolderWalked(folder, walked);
     };
+    const auto showProgress = [&] {
+        std::wstring folder;
+        unsigned walked = 0;
+        if (!unattended && progress.Take(folder, walked)) ui.ShowSearchProgress(folder, walked);
+    };
     platform::RunOnWorkThread(
         [&] {
             LocateInstallation(
@@ -96,11 +101,12 @@ void Locate(UpdateInteraction& ui, RunLog& log, std::atomic<bool>& stop, bool un
         },
         [&] {
             ui.LookAtQueue();
-            std::wstring folder;
-            unsigned walked = 0;
-            if (!unattended && progress.Take(folder, walked)) ui.ShowSearchProgress(folder, walked);
+            showProgress();
             if (ui.Ending()) stop = true;
         });
+    // A walk quicker than the first look at the queue (or this thread kept waiting by a busy
+    // machine) still shows where it ended.
+    showProgress();
 }
 
 // Logs a registry step's error before it ends the update.

@@ -21,6 +21,12 @@ struct CopyFailure {
 // The error of a copy that has no folder to go to: the desktop folder is not recorded. Marked
 // as the program's own, apart from the system's codes.
 constexpr DWORD kDesktopFolderUnknown = 0x20000000 | 1;
+// A junction, a symbolic link or a mount point stands on the target's path, and the process
+// that writes has more rights than those who may have put it there: nothing is written through
+// it.
+constexpr DWORD kLinkOnThePath = 0x20000000 | 2;
+// A folder stands where the file goes.
+constexpr DWORD kFolderInTheWay = 0x20000000 | 3;
 
 // AtRestart: the file is replaced at the next start of Windows, with the installation's other
 // files when it is one of them.

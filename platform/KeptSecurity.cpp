@@ -5,8 +5,6 @@
 
 #include <vector>
 
-#include "platform/OpenFile.h"
-
 namespace platform {
 namespace {
 
@@ -44,36 +42,22 @@ std::vector<char> ExplicitEntriesOf(ACL* list, bool& inherited) {
     return explicitList;
 }
 
-HANDLE OpenShared(const std::wstring& path, DWORD access) {
-    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, 0, nullptr);
-}
-
-DWORD SetOn(const std::wstring& path, DWORD access, SECURITY_INFORMATION what, PSID owner,
-            ACL* list) {
-    const OpenFile file(OpenShared(path, access));
-    if (!file.IsOpen()) return GetLastError();
-    return SetSecurityInfo(file.Handle(), SE_FILE_OBJECT, what, owner, nullptr, list, nullptr);
-}
-
 }  // namespace
 
-void CarrySecurity(const std::wstring& from, const std::wstring& to) {
+void CarrySecurity(HANDLE from, HANDLE to) {
     LocalMemory descriptor;
     ACL* list = nullptr;
     PSID owner = nullptr;
-    {
-        const OpenFile old(OpenShared(from, READ_CONTROL));
-        if (!old.IsOpen() ||
-            GetSecurityInfo(old.Handle(), SE_FILE_OBJECT,
-                            DACL_SECURITY_INFORMATION | OWNER_SECURITY_INFORMATION, &owner, nullptr,
-                            &list, nullptr, descriptor.Address()) != ERROR_SUCCESS)
-            return;
-    }
+    if (GetSecurityInfo(from, SE_FILE_OBJECT,
+                        DACL_SECURITY_INFORMATION | OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                        &list, nullptr, descriptor.Address()) != ERROR_SUCCESS)
+        return;
     // The control bits stand at the same place in every form of a descriptor.
     const SECURITY_DESCRIPTOR_CONTROL control =
         static_cast<const SECURITY_DESCRIPTOR*>(descriptor.Get())->Control;
-    if (owner) SetOn(to, WRITE_OWNER, OWNER_SECURITY_INFORMATION, owner, nullptr);
+    if (owner)
+        SetSecurityInfo(to, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, owner, nullptr, nullptr,
+                        nullptr);
     if (!list) return;
     bool inherited = false;
     std::vector<char> entries = ExplicitEntriesOf(list, inherited);
@@ -85,16 +69,18 @@ void CarrySecurity(const std::wstring& from, const std::wstring& to) {
     ACL* explicitList = reinterpret_cast<ACL*>(entries.data());
     if (!isProtected) {
         // The folder's inheritable entries are joined to these.
-        SetOn(to, WRITE_DAC, DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION,
-              nullptr, explicitList);
+        SetSecurityInfo(to, SE_FILE_OBJECT,
+                        DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                        nullptr, explicitList, nullptr);
         return;
     }
-    // Exactly these entries: the file's own call sets them as they stand.
+    // Exactly these entries, none taken from the folder: the object's own call sets them as they
+    // stand.
     SECURITY_DESCRIPTOR exact;
     InitializeSecurityDescriptor(&exact, SECURITY_DESCRIPTOR_REVISION);
     SetSecurityDescriptorDacl(&exact, TRUE, explicitList, FALSE);
     exact.Control |= SE_DACL_PROTECTED;
-    SetFileSecurityW(to.c_str(), DACL_SECURITY_INFORMATION, &exact);
+    SetKernelObjectSecurity(to, DACL_SECURITY_INFORMATION, &exact);
 }
 
 }  // namespace platform

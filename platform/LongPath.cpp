@@ -36,6 +36,12 @@ std::wstring LongPathOf(const std::string& path) {
     return std::wstring(full.data() + first, kRoom + length - first);
 }
 
+std::wstring PlainPathOf(const std::wstring& longPath) {
+    if (StartsWith(longPath, L"\\\\?\\UNC\\")) return std::wstring(L"\\\\") + longPath.substr(8);
+    if (StartsWith(longPath, L"\\\\?\\")) return longPath.substr(4);
+    return longPath;
+}
+
 std::wstring NativePathOf(const std::wstring& longPath) {
     if (!StartsWith(longPath, L"\\\\?\\")) return longPath;
     std::wstring native = longPath;

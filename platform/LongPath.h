@@ -8,6 +8,9 @@ namespace platform {
 // share, "\\?\UNC\server\share\...". Empty when the system cannot make it full.
 std::wstring LongPathOf(const std::string& path);
 
+// The long form's path as people write it: "C:\..." or "\\server\share\...".
+std::wstring PlainPathOf(const std::wstring& longPath);
+
 // The same path as the system's rename list names it: "\??\C:\...".
 std::wstring NativePathOf(const std::wstring& longPath);
 

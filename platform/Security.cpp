@@ -1,7 +1,8 @@
 #include "platform/Security.h"
 
-#include <aclapi.h>
 #include <sddl.h>
+
+#include "platform/ObjectSecurity.h"
 
 namespace platform {
 
@@ -14,11 +15,7 @@ SecurityDescriptor::SecurityDescriptor(const char* text) {
 SecurityDescriptor::~SecurityDescriptor() { LocalFree(descriptor_); }
 
 SecurityOfHandle::SecurityOfHandle(HANDLE object) {
-    if (GetSecurityInfo(
-            object, SE_FILE_OBJECT,
-            OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-            nullptr, nullptr, nullptr, nullptr, &descriptor_) != ERROR_SUCCESS)
-        descriptor_ = nullptr;
+    if (ReadSecurityOf(object, descriptor_)) descriptor_ = nullptr;
 }
 
 SecurityOfHandle::~SecurityOfHandle() { LocalFree(descriptor_); }
@@ -39,32 +36,6 @@ std::string OwnUserSid() {
     LocalFree(text);
     CloseHandle(token);
     return sid;
-}
-
-HANDLE IdentityTokenOf(HANDLE process) {
-    HANDLE primary = nullptr;
-    if (!OpenProcessToken(process, TOKEN_DUPLICATE | TOKEN_QUERY, &primary)) return nullptr;
-    HANDLE identity = nullptr;
-    if (!DuplicateToken(primary, SecurityIdentification, &identity)) identity = nullptr;
-    CloseHandle(primary);
-    return identity;
-}
-
-std::optional<DWORD> FileRightsGranted(HANDLE token, PSECURITY_DESCRIPTOR descriptor, DWORD asked) {
-    GENERIC_MAPPING mapping = {FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
-                               FILE_ALL_ACCESS};
-    PRIVILEGE_SET privileges;
-    DWORD privilegesSize = sizeof privileges;
-    DWORD granted = 0;
-    BOOL status = FALSE;
-    if (!token || !descriptor ||
-        !AccessCheck(descriptor, token, MAXIMUM_ALLOWED, &mapping, &privileges, &privilegesSize,
-                     &granted, &status))
-        return std::nullopt;
-    // Nothing granted at all is an answer too.
-    if (!status)
-        return GetLastError() == ERROR_ACCESS_DENIED ? std::optional<DWORD>(0) : std::nullopt;
-    return granted & asked;
 }
 
 }  // namespace platform

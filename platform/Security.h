@@ -1,7 +1,6 @@
 #pragma once
 #include <windows.h>
 
-#include <optional>
 #include <string>
 
 namespace platform {
@@ -20,8 +19,8 @@ private:
     PSECURITY_DESCRIPTOR descriptor_ = nullptr;
 };
 
-// The owner, group and access list of the object a handle is open on (the handle needs
-// READ_CONTROL). Get() is null when they cannot be read.
+// The owner, group, access list and mandatory label of the object a handle is open on (the
+// handle needs READ_CONTROL). Get() is null when they cannot be read.
 class SecurityOfHandle {
 public:
     explicit SecurityOfHandle(HANDLE object);
@@ -37,13 +36,5 @@ private:
 
 // The security identifier of this process's user, in its text form; empty when unknown.
 std::string OwnUserSid();
-
-// The token of a process's user as AccessCheck takes it (an identification-level copy), or
-// nullptr; the caller closes it.
-HANDLE IdentityTokenOf(HANDLE process);
-
-// The rights over a file or folder that the descriptor grants the token, of those asked (0 for
-// none of them); nullopt when the check cannot be made.
-std::optional<DWORD> FileRightsGranted(HANDLE token, PSECURITY_DESCRIPTOR descriptor, DWORD asked);
 
 }  // namespace platform

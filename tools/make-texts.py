@@ -27,6 +27,8 @@ TEXTS = [
     ("kApprovalNotGiven", "לא ניתן אישור מנהל מערכת לכתיבת הקובץ.", "No administrator approval was given to write the file."),
     ("kSourceMissing", "קובץ העדכון חסר במחיצת העדכון.", "The update's file is missing from the update's folder."),
     ("kDiskFull", "הדיסק מלא: אין בו מקום לקובץ.", "The disk is full: there is no room for the file."),
+    ("kFolderInTheWayText", "במקום הקובץ עומדת תיקייה.", "A folder stands where the file goes."),
+    ("kLinkOnThePathText", "בנתיב אל הקובץ עומד קישור (junction, קישור סמלי או נקודת עיגון): העדכון אינו כותב דרכו.", "A link stands on the path to the file (a junction, a symbolic link or a mount point): the update does not write through it."),
     ("kRetryCaption", "נסה שוב", "Retry"),
     ("kSkipCaption", "דלג", "Skip"),
     ("kLaunchFailedCaption", "שגיאה בהפעלת מערכת סקורל", "Error starting the Skorel system"),

@@ -29,6 +29,8 @@ const Reason kCopyReasons[] = {
     {ERROR_DISK_FULL, kDiskFull},
     {ERROR_HANDLE_DISK_FULL, kDiskFull},
     {kDesktopFolderUnknown, kDesktopUnknown},
+    {kFolderInTheWay, kFolderInTheWayText},
+    {kLinkOnThePath, kLinkOnThePathText},
 };
 
 // What ShellExecuteA returns when the program did not start.

@@ -1,40 +1,48 @@
 #include "engine/boundary/ElevatedBesides.h"
 
-#include "platform/WholeFileReplace.h"
-
 ElevatedBesides::~ElevatedBesides() {
     for (Waiting& waiting : waiting_) Remove(waiting);
 }
 
 void ElevatedBesides::Remove(Waiting& waiting) {
-    if (waiting.folder && !waiting.beside.empty())
-        platform::RemoveBeside(waiting.folder->LongPathOfEntry(waiting.beside));
+    if (waiting.folder) waiting.folder->Remove(waiting.beside);
     waiting = Waiting();
 }
 
-DWORD ElevatedBesides::Write(int step, std::unique_ptr<platform::HeldPath> folder,
-                             const std::string& name, const std::string& content,
-                             const FILETIME* written) {
+DWORD ElevatedBesides::Write(int step, std::unique_ptr<HeldFolder> folder, const std::wstring& name,
+                             const std::string& content, const FILETIME* written) {
     Waiting& waiting = waiting_[step];
     Remove(waiting);
-    std::string beside;
-    if (const DWORD error = folder->WriteBeside(name, content, written, beside)) return error;
-    waiting = {std::move(folder), name, beside};
+    // What a run ended by force left beside the target; a link or a folder there stays as it is.
+    std::vector<std::wstring> leftAsTheyAre;
+    folder->RemoveLeftovers(name, leftAsTheyAre);
+    FileBeside beside;
+    const auto write = [&](HANDLE file) -> DWORD {
+        const DWORD size = static_cast<DWORD>(content.size());
+        DWORD done = 0;
+        if (!WriteFile(file, content.data(), size, &done, nullptr)) return GetLastError();
+        if (done != size) return ERROR_HANDLE_DISK_FULL;
+        if (written) SetFileTime(file, nullptr, nullptr, written);
+        return 0;
+    };
+    if (const DWORD error = folder->WriteBeside(name, name, write, beside)) return error;
+    waiting.folder = std::move(folder);
+    waiting.name = name;
+    waiting.beside = std::move(beside);
     return 0;
 }
 
 std::optional<DWORD> ElevatedBesides::TakeName(int step, bool atRestart) {
     if (step < 0 || step >= static_cast<int>(std::size(waiting_))) return std::nullopt;
     Waiting& waiting = waiting_[step];
-    if (!waiting.folder) return std::nullopt;
-    const std::wstring beside = waiting.folder->LongPathOfEntry(waiting.beside);
-    const std::wstring target = waiting.folder->LongPathOfEntry(waiting.name);
+    if (!waiting.folder || !waiting.beside.IsOpen()) return std::nullopt;
     if (!atRestart) {
-        const DWORD error = platform::TakeTargetsName(beside, target);
+        const DWORD error = waiting.folder->TakeName(waiting.beside, waiting.name);
         if (!error) waiting = Waiting();
         return error;
     }
-    const DWORD error = platform::TakeTargetsNameAtRestart(beside, target);
+    const bool readOnly = waiting.folder->MarksOf(waiting.name) & FILE_ATTRIBUTE_READONLY;
+    const DWORD error = waiting.folder->TakeNameAtRestart(waiting.beside, waiting.name, readOnly);
     if (error) Remove(waiting);
     waiting = Waiting();
     return error;

@@ -7,12 +7,13 @@
 #include <string>
 
 #include "engine/CopyPlan.h"
-#include "engine/boundary/HeldPath.h"
+#include "engine/boundary/HeldFolder.h"
 
 // The files the elevated instance wrote beside their targets, one per step of the plan, each
-// with its folder still held, until each takes its target's name: now, or at the next start of
-// Windows, by the system. The instance renames only what it wrote itself: a file of the user's
-// could be changed between its check and the rename. What still waits at its end is removed.
+// with its folder still held and itself held open, shared with nobody, until each takes its
+// target's name: now, or at the next start of Windows, by the system. The instance renames only
+// what it wrote itself: a file of the user's could be changed between its check and the
+// rename. What still waits at its end is removed.
 class ElevatedBesides {
 public:
     ElevatedBesides() = default;
@@ -23,7 +24,7 @@ public:
     // The bytes beside the step's target, the entry of that name in the held folder, in place
     // of what was written for the step before: 0 or the error. The new file has the target's
     // own access list, so the user, who may not change the target, may not change it either.
-    DWORD Write(int step, std::unique_ptr<platform::HeldPath> folder, const std::string& name,
+    DWORD Write(int step, std::unique_ptr<HeldFolder> folder, const std::wstring& name,
                 const std::string& content, const FILETIME* written);
     // The file written for the step takes its target's name, now or at the restart: 0 or the
     // error. A rename refused now leaves it waiting; one the system refuses to schedule removes
@@ -32,9 +33,9 @@ public:
 
 private:
     struct Waiting {
-        std::unique_ptr<platform::HeldPath> folder;
-        std::string name;
-        std::string beside;
+        std::unique_ptr<HeldFolder> folder;
+        std::wstring name;
+        FileBeside beside;
     };
     static void Remove(Waiting& waiting);
 

@@ -8,12 +8,14 @@
 #include "engine/boundary/ElevatedBesides.h"
 #include "engine/boundary/ElevatedRules.h"
 #include "engine/boundary/HandOver.h"
+#include "engine/boundary/ProgramCopy.h"
+#include "engine/boundary/WhoMayChange.h"
 #include "engine/ExitCodes.h"
 #include "engine/InstallationRecord.h"
 #include "platform/JoinedText.h"
 #include "platform/MessagePipe.h"
 #include "platform/Registry.h"
-#include "platform/Security.h"
+#include "platform/SystemText.h"
 
 namespace {
 
@@ -39,36 +41,41 @@ bool StartsWithOption(const std::string& argument) {
 }
 
 // The folder of a copy the user cannot make: on a local disk, its path, as held, one that
-// nobody but an administrator can change. Null for a copy it must not make.
-std::unique_ptr<platform::HeldPath> FolderToCopyInto(const Request& request, HANDLE user,
-                                                     std::string& name) {
+// nobody but the machine's keepers can change. Null for a copy it must not make.
+std::unique_ptr<HeldFolder> FolderToCopyInto(const Request& request, std::wstring& name) {
     if (!IsStepToHandOver(request.step, request.folder)) return nullptr;
     // An installation file changes with the set only: it waits beside its target for its name.
     const bool installation = kCopyPlan[request.step].folder == TargetFolder::Installation;
     if (installation && request.kind == RequestKind::Copy) return nullptr;
     std::string folder;
-    PlannedTarget(request.step, request.folder, folder, name);
-    auto held = std::make_unique<platform::HeldPath>();
-    if (!IsLocalDrive(folder, installation) || held->Hold(folder) ||
+    std::string target;
+    PlannedTarget(request.step, request.folder, folder, target);
+    auto held = std::make_unique<HeldFolder>();
+    if (!IsLocalDrive(folder, installation) || held->Hold(LongFormOf(folder), false) ||
         (installation && !HoldsPlainProduct(*held)))
         return nullptr;
-    // The user's own process makes every copy the user may make: this one is not needed.
-    if (UserMayChangeEntry(user, *held, name) != false) return nullptr;
+    name = platform::FromSystemCodePage(target);
+    // Where anyone else may change it, the user's own process makes the copy: this one is not
+    // needed, and would write where others lead it.
+    if (OthersMayChangeEntry(*held, name) != false) return nullptr;
     return held;
 }
 
 // Bytes for c:\mark.ico that are no icon are a failed copy, told as such. Beside: the bytes
 // wait beside the target for its name.
-std::optional<Reply> ServeCopy(const Request& request, HANDLE user, ElevatedBesides& besides) {
-    std::string name;
-    auto held = FolderToCopyInto(request, user, name);
+std::optional<Reply> ServeCopy(const Request& request, ElevatedBesides& besides) {
+    std::wstring name;
+    auto held = FolderToCopyInto(request, name);
     if (!held) return std::nullopt;
     if (kCopyPlan[request.step].folder == TargetFolder::Fixed && !IsIconFile(request.content))
         return Reply{ERROR_BAD_FORMAT, {}};
     const FILETIME* written = request.written.dwHighDateTime ? &request.written : nullptr;
-    if (request.kind == RequestKind::Copy)
-        return Reply{held->ReplaceEntry(name, request.content, written), {}};
-    return Reply{besides.Write(request.step, std::move(held), name, request.content, written), {}};
+    if (const DWORD error =
+            besides.Write(request.step, std::move(held), name, request.content, written))
+        return Reply{error, {}};
+    if (request.kind == RequestKind::Beside) return Reply{};
+    // Replaced now, on its own.
+    return Reply{besides.TakeName(request.step, false).value_or(ERROR_INVALID_HANDLE), {}};
 }
 
 std::optional<Reply> ServeTakeName(const Request& request, ElevatedBesides& besides) {
@@ -82,8 +89,9 @@ std::optional<Reply> ServeTakeName(const Request& request, ElevatedBesides& besi
 std::optional<Reply> ServeRecord(const Request& request) {
     if (!ElevatedInstanceMayRecord(request.folder)) return std::nullopt;
     if (IsLocalDrive(request.folder, false)) {
-        platform::HeldPath held;
-        if (held.Hold(request.folder) || !HoldsPlainProduct(held)) return std::nullopt;
+        HeldFolder held;
+        if (held.Hold(LongFormOf(request.folder), false) || !HoldsPlainProduct(held))
+            return std::nullopt;
     }
     try {
         SaveInstallPath(request.folder);
@@ -93,11 +101,11 @@ std::optional<Reply> ServeRecord(const Request& request) {
     }
 }
 
-std::optional<Reply> Serve(const Request& request, HANDLE user, ElevatedBesides& besides) {
+std::optional<Reply> Serve(const Request& request, ElevatedBesides& besides) {
     switch (request.kind) {
         case RequestKind::Copy:
         case RequestKind::Beside:
-            return ServeCopy(request, user, besides);
+            return ServeCopy(request, besides);
         case RequestKind::TakeName:
         case RequestKind::TakeNameAtRestart:
             return ServeTakeName(request, besides);
@@ -107,7 +115,7 @@ std::optional<Reply> Serve(const Request& request, HANDLE user, ElevatedBesides&
     return std::nullopt;
 }
 
-int ServeUntilTheEnd(platform::MessagePipe& pipe, HANDLE user) {
+int ServeUntilTheEnd(platform::MessagePipe& pipe) {
     ElevatedBesides besides;
     for (;;) {
         std::string message;
@@ -120,7 +128,7 @@ int ServeUntilTheEnd(platform::MessagePipe& pipe, HANDLE user) {
                 return kExitBadCommandLine;
         }
         const auto request = DecodeRequest(std::move(message));
-        const auto reply = request ? Serve(*request, user, besides) : std::nullopt;
+        const auto reply = request ? Serve(*request, besides) : std::nullopt;
         if (!reply || !pipe.Send(EncodeReply(*reply))) return kExitBadCommandLine;
     }
 }
@@ -141,11 +149,8 @@ int RunElevatedInstance(const std::string& commandLine) {
     const HANDLE process = OpenProcess(kQueryLimitedInformation, FALSE, ticket->processId);
     if (!process) return kExitBadCommandLine;
     platform::MessagePipe pipe;
-    const HANDLE user = pipe.Open(PipeNameOf(*ticket), ticket->processId)
-                            ? platform::IdentityTokenOf(process)
-                            : nullptr;
+    const bool connected = SealProgramCopyFolder(PipeNameOf(*ticket)) &&
+                           pipe.Open(PipeNameOf(*ticket), ticket->processId);
     CloseHandle(process);
-    const int exitCode = user ? ServeUntilTheEnd(pipe, user) : kExitBadCommandLine;
-    if (user) CloseHandle(user);
-    return exitCode;
+    return connected ? ServeUntilTheEnd(pipe) : kExitBadCommandLine;
 }

@@ -2,20 +2,13 @@
 
 #include <cstring>
 #include <iterator>
-#include <memory>
 
 #include "engine/CopyPlan.h"
 #include "platform/FileSearch.h"
 #include "platform/JoinedText.h"
-#include "platform/Security.h"
+#include "platform/SystemText.h"
 
 namespace {
-
-constexpr DWORD kChangeAny = WRITE_DAC | WRITE_OWNER;
-constexpr DWORD kChangeEntry = kChangeAny | FILE_WRITE_DATA | FILE_APPEND_DATA | DELETE;
-constexpr DWORD kChangeOwnFolder = kChangeAny | FILE_ADD_FILE | FILE_DELETE_CHILD;
-constexpr DWORD kReplaceFolder = kChangeAny | DELETE;
-constexpr DWORD kReplaceChild = kChangeAny | FILE_DELETE_CHILD;
 
 bool IsPlainName(const std::string& name) {
     if (name.empty() || name == "." || name == ".." || name.back() == '.' || name.back() == ' ')
@@ -49,6 +42,11 @@ bool IsDriveStep(int step, TargetFolder folder) {
 bool IsPlainDrivePath(const std::string& path) {
     return path.size() >= 2 && path.size() < MAX_PATH && IsDriveLetter(path[0]) && path[1] == ':' &&
            HasPlainNames(path, 2);
+}
+
+std::wstring LongFormOf(const std::string& plainDrivePath) {
+    return platform::Joined({L"\\\\?\\", platform::FromSystemCodePage(plainDrivePath),
+                             plainDrivePath.size() == 2 ? L"\\" : L""});
 }
 
 bool IsPlainRecordPath(const std::string& path) {
@@ -92,50 +90,8 @@ bool IsIconFile(const std::string& bytes) {
     return true;
 }
 
-bool HoldsPlainProduct(const platform::HeldPath& folder) {
-    return folder.HoldsPlainFile(kProductProgram);
-}
-
-std::optional<bool> UserMayChange(HANDLE userToken,
-                                  const std::vector<PSECURITY_DESCRIPTOR>& folders,
-                                  PSECURITY_DESCRIPTOR entry) {
-    if (folders.empty()) return std::nullopt;
-    for (size_t at = 0; at < folders.size(); ++at) {
-        const bool own = at + 1 == folders.size();
-        // The root is never replaced; every folder under it could be, by itself or through
-        // the folder that holds it.
-        DWORD rights = own ? kChangeOwnFolder : kReplaceChild;
-        if (at > 0) rights |= kReplaceFolder;
-        const std::optional<DWORD> granted =
-            platform::FileRightsGranted(userToken, folders[at], rights);
-        if (!granted || *granted) return granted ? std::optional<bool>(true) : std::nullopt;
-    }
-    if (!entry) return false;
-    const std::optional<DWORD> granted =
-        platform::FileRightsGranted(userToken, entry, kChangeEntry);
-    if (!granted) return std::nullopt;
-    return *granted != 0;
-}
-
-std::optional<bool> UserMayChangeEntry(HANDLE userToken, const platform::HeldPath& folder,
-                                       const std::string& name) {
-    std::vector<std::unique_ptr<platform::SecurityOfHandle>> held;
-    std::vector<PSECURITY_DESCRIPTOR> folders;
-    for (HANDLE handle : folder.Folders()) {
-        held.push_back(std::make_unique<platform::SecurityOfHandle>(handle));
-        if (!held.back()->Get()) return std::nullopt;
-        folders.push_back(held.back()->Get());
-    }
-    HANDLE entry = folder.OpenEntry(name, READ_CONTROL | FILE_READ_ATTRIBUTES);
-    if (entry == INVALID_HANDLE_VALUE)
-        return GetLastError() == ERROR_FILE_NOT_FOUND ? UserMayChange(userToken, folders, nullptr)
-                                                      : std::nullopt;
-    const platform::SecurityOfHandle entrySecurity(entry);
-    std::optional<bool> may =
-        entrySecurity.Get() ? UserMayChange(userToken, folders, entrySecurity.Get()) : std::nullopt;
-    if (platform::IsLinkOrMountPoint(entry, folder.Prefix() + name)) may = std::nullopt;
-    CloseHandle(entry);
-    return may;
+bool HoldsPlainProduct(const HeldFolder& folder) {
+    return folder.KindOf(platform::FromSystemCodePage(kProductProgram)) == EntryKind::File;
 }
 
 void PlannedTarget(int step, const std::string& installation, std::string& folder,

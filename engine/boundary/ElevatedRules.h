@@ -3,9 +3,8 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "engine/boundary/HeldPath.h"
+#include "engine/boundary/HeldFolder.h"
 
 // What the elevated instance will do at all, whoever asks: only what an elevated run of the
 // whole program would do with the same installation. No peer check can tell the user's own
@@ -15,6 +14,9 @@
 // name cannot hold, no name ending in a dot or a blank (which Windows drops, so two texts would
 // name one folder), no \\?\, \\.\ or share form.
 bool IsPlainDrivePath(const std::string& path);
+
+// A plain drive path in the long form a held folder takes: "\\?\X:\..." ("X:" is the root).
+std::wstring LongFormOf(const std::string& plainDrivePath);
 
 // A folder as the record may name it: a plain drive path, or \\host\share\... with names as
 // plain. Neither is opened by this.
@@ -29,20 +31,7 @@ bool IsLocalDrive(const std::string& path, bool fixedOnly);
 bool IsIconFile(const std::string& bytes);
 
 // True when the held folder holds the product as a plain file.
-bool HoldsPlainProduct(const platform::HeldPath& folder);
-
-// Whether the token's user may change a folder's entry without the elevated instance: write it,
-// add a file to the folder, or delete, rename or replace any folder on the path (or change the
-// access list or owner of any of them). By the descriptors of the path's folders, the root
-// first, and of the entry (null when there is none yet). nullopt when it cannot be told.
-std::optional<bool> UserMayChange(HANDLE userToken,
-                                  const std::vector<PSECURITY_DESCRIPTOR>& folders,
-                                  PSECURITY_DESCRIPTOR entry);
-
-// The same for the entry of that name in the held folder, by what its handles show. A link or
-// mount point at the entry cannot be told.
-std::optional<bool> UserMayChangeEntry(HANDLE userToken, const platform::HeldPath& folder,
-                                       const std::string& name);
+bool HoldsPlainProduct(const HeldFolder& folder);
 
 // The plan's own target of a copy step, as a folder and a name in it: the installation folder
 // given, or the folder of the step's fixed path (c:\mark.ico: "c:" and "mark.ico").

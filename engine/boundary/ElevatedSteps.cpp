@@ -5,9 +5,11 @@
 #include "engine/CopyPlan.h"
 #include "engine/InstallationRecord.h"
 #include "engine/boundary/ElevatedRules.h"
+#include "engine/boundary/ProgramCopy.h"
+#include "engine/boundary/WhoMayChange.h"
 #include "platform/JoinedText.h"
 #include "platform/Registry.h"
-#include "platform/Security.h"
+#include "platform/SystemText.h"
 #include "platform/SystemDllsOnDemand.h"
 #include "platform/ProcessFolders.h"
 
@@ -15,12 +17,6 @@ namespace {
 
 constexpr size_t kMaxReplySize = 4096;
 constexpr DWORD kInstanceEndMs = 5000;
-
-// The program's folder for the elevated copy, once that copy is in it: the user (its owner)
-// may read and run what it holds but add nothing, so no DLL can be put beside the program
-// that Windows starts elevated. Administrators and the system may do all.
-const char kProgramCopyFolderSecurity[] = "D:P(A;OICI;GRGX;;;OW)(A;OICI;GA;;;BA)(A;OICI;GA;;;SY)";
-const char kProgramCopyPattern[] = "skorel-update-*";
 
 DWORD ReadAll(HANDLE file, std::string& content, size_t maxSize = kMaxRequestSize) {
     const DWORD size = GetFileSize(file, nullptr);
@@ -78,43 +74,16 @@ DWORD StartElevated(HWND owner, const std::string& program, const std::string& p
     return process ? 0 : ERROR_INVALID_HANDLE;
 }
 
-DWORD LockProgramCopyFolder(const std::string& folder) {
-    const platform::SecurityDescriptor security(kProgramCopyFolderSecurity);
-    if (!security.Get()) return GetLastError();
-    return SetFileSecurityA(folder.c_str(),
-                            DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                            security.Get())
-               ? 0
-               : GetLastError();
-}
-
-// What a run ended by force left in the temporary folder. The folder of a copy that still runs
-// is kept: its program cannot be deleted.
-void RemoveProgramCopiesLeft() {
-    const std::string temp = platform::TempFolder();
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(platform::Joined({temp, kProgramCopyPattern}).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        const std::string folder = platform::Joined({temp, found.cFileName});
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-        DeleteFileA(platform::Joined({folder, "\\update.exe"}).c_str());
-        RemoveDirectoryA(folder.c_str());
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-}
-
-// The elevated instance refuses a copy that the user may make: asked for it, it would end.
+// The elevated instance refuses a copy into a folder anyone but the machine's keepers may
+// change: asked for it, it would end.
 bool ElevatedInstanceWouldTake(int step, const std::string& installation) {
     std::string folder;
     std::string name;
     PlannedTarget(step, installation, folder, name);
-    platform::HeldPath held;
-    if (held.Hold(folder)) return false;
-    const HANDLE own = platform::IdentityTokenOf(GetCurrentProcess());
-    const std::optional<bool> userMay = UserMayChangeEntry(own, held, name);
-    if (own) CloseHandle(own);
-    return userMay == false;
+    if (!IsPlainDrivePath(folder)) return false;
+    HeldFolder held;
+    if (held.Hold(LongFormOf(folder), false)) return false;
+    return OthersMayChangeEntry(held, platform::FromSystemCodePage(name)) == false;
 }
 
 }  // namespace
@@ -127,15 +96,16 @@ DWORD ElevatedSteps::PlaceProgramCopy(const Ticket& ticket) {
     std::string program;
     if (const DWORD error = ReadWholeFile(platform::ProgramFile(), program)) return error;
     const std::string folder = platform::Joined({platform::TempFolder(), PipeNameOf(ticket)});
-    if (!CreateDirectoryA(folder.c_str(), nullptr)) return GetLastError();
+    if (const DWORD error = MakeProgramCopyFolder(folder)) return error;
     copyFolder_ = folder;
-    const std::string file = platform::Joined({folder, "\\update.exe"});
+    const std::string file = platform::Joined({folder, "\\", kProgramCopyName});
     if (const DWORD error = WriteNewFile(file, program)) return error;
     copyFile_ = file;
     programCopy_ = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (programCopy_ == INVALID_HANDLE_VALUE) return GetLastError();
-    if (const DWORD error = LockProgramCopyFolder(folder)) return error;
+    // Anything else there could be loaded beside the program.
+    if (!HoldsOnlyTheProgramCopy(folder)) return ERROR_FILE_INVALID;
     std::string placed;
     if (const DWORD error = ReadAll(programCopy_, placed)) return error;
     return placed == program ? 0 : ERROR_FILE_INVALID;

@@ -244,7 +244,7 @@ TEST_F(RunUpdateTest, EachStatusTextIsShownBeforeItsStep) {
     ui.onStatus = [&](const std::string&) {
         std::string present;
         for (const std::string& target : targets)
-            present += ReadFile(target) ? '+' : ReadFile(target + ".updating") ? 'b' : '-';
+            present += ReadFile(target) ? '+' : testfiles::FileBeside(target) ? 'b' : '-';
         present += RecordedPath() ? " recorded" : "";
         seen.push_back(present);
     };
@@ -406,7 +406,7 @@ TEST_F(RunUpdateTest, SecondRunSearchesAgain) {
 TEST_F(RunUpdateTest, FailedCopiesAreToldThenSkipped) {
     InstallProduct("d:\\sys");
     DeleteFileA("g:\\update\\qq");         // source missing
-    testfiles::MakeFolders("d:\\sys\\q");  // target cannot be replaced
+    testfiles::MakeFolders("d:\\sys\\q");  // a folder where the file goes
     PlaceFile("d:\\sys\\hh", "older");     // target replaced
 
     RunUpdate(ui);
@@ -417,7 +417,7 @@ TEST_F(RunUpdateTest, FailedCopiesAreToldThenSkipped) {
                     StatusCalls({kCopyingSystemFile1, kCopyingSystemFile2, kCopyingSystemFile3}),
                     {"copy failed qq to d:\\sys\\qq: 2"},
                     StatusCalls({kCopyingSystemFile4, kCopyingSystemFile5, kCopyingSystemFile6}),
-                    {"copy failed q to d:\\sys\\q: 5"},
+                    {"copy failed q to d:\\sys\\q: " + std::to_string(kFolderInTheWay)},
                     StatusCalls({kCopyingReportServer, kCopyingLauncher}),
                     {"close", "confirm", "owner"}}));
     EXPECT_EQ(ReadFile("d:\\sys\\hh"), ContentOf("hh"));
@@ -892,8 +892,8 @@ INSTANTIATE_TEST_SUITE_P(RegistryFailures, RunUpdateFailureTest, testing::Values
 
 // Stands in for the elevated instance and the user's answers to Windows' prompt: each start
 // takes the next answer (approved once they run out), and each step asked of it is noted and
-// done here. What the user could not replace, a folder in its place, the administrator can.
-// A rename at the restart is noted, not scheduled.
+// done here. What the user could not write, the administrator can. A rename at the restart is
+// noted, not scheduled.
 class StandInElevated : public MachineWideSteps {
 public:
     std::vector<bool> answers;
@@ -913,7 +913,7 @@ public:
                         installation);
         if (!running_) return ERROR_CANCELLED;
         const std::string target = TargetOf(step, installation);
-        RemoveDirectoryA(target.c_str());
+        testfiles::AllowWriting(target);
         return CopyFileA(source.c_str(), target.c_str(), FALSE) ? 0 : GetLastError();
     }
     bool WouldTake(int, const std::string&) override { return takes; }
@@ -930,7 +930,7 @@ public:
                         (atRestart ? " at the restart" : " now"));
         if (atRestart) return 0;
         const std::string target = beside_[step].substr(0, beside_[step].rfind('.'));
-        RemoveDirectoryA(target.c_str());
+        testfiles::AllowWriting(target);
         return MoveFileExA(beside_[step].c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)
                    ? 0
                    : GetLastError();
@@ -995,11 +995,12 @@ TEST_F(SplitUpdateTest, RecordGoesToTheElevatedInstanceStartedBeforeTheSearch) {
     EXPECT_TRUE(LogHas("recorded \"d:\\apps\\sys\" by the elevated instance"));
 }
 
-// c:\mark.ico is tried by the user's own process first, like every copy; refused (here a
-// folder in its place: access denied), it goes to the elevated instance.
+// c:\mark.ico is tried by the user's own process first, like every copy; refused (access
+// denied), it goes to the elevated instance.
 TEST_F(SplitUpdateTest, RefusedMarkGoesToTheElevatedInstance) {
     InstallProduct("d:\\apps\\sys");
-    testfiles::MakeFolders("c:\\mark.ico");
+    PlaceFile("c:\\mark.ico", "old mark");
+    const testfiles::Unwritable refused("c:\\mark.ico");
     Run();
     EXPECT_EQ(elevated.asked,
               (std::vector<std::string>{"start", "copy 5 mark.ico into d:\\apps\\sys",
@@ -1013,7 +1014,8 @@ TEST_F(SplitUpdateTest, RefusedMarkGoesToTheElevatedInstance) {
 // elevated instance says why in its box. Retry asks again; Skip passes over it and the record.
 TEST_F(SplitUpdateTest, DeclinedPromptIsToldAtMarkWhereRetryAsksAgain) {
     InstallProduct("d:\\apps\\sys");
-    testfiles::MakeFolders("c:\\mark.ico");
+    PlaceFile("c:\\mark.ico", "old mark");
+    const testfiles::Unwritable refused("c:\\mark.ico");
     elevated.answers = {false, true};
     ui.onCopyFailed = [](const CopyFailure&) { return CopyAnswer::Retry; };
     const UpdateResult result = Run();
@@ -1031,7 +1033,8 @@ TEST_F(SplitUpdateTest, DeclinedPromptIsToldAtMarkWhereRetryAsksAgain) {
 
 TEST_F(SplitUpdateTest, DeclinedPromptAndSkipPassOverMarkAndTheRecord) {
     InstallProduct("d:\\apps\\sys");
-    testfiles::MakeFolders("c:\\mark.ico");
+    PlaceFile("c:\\mark.ico", "old mark");
+    const testfiles::Unwritable refused("c:\\mark.ico");
     elevated.answers = {false};
     const UpdateResult result = Run();
     EXPECT_EQ(
@@ -1040,17 +1043,18 @@ TEST_F(SplitUpdateTest, DeclinedPromptAndSkipPassOverMarkAndTheRecord) {
     EXPECT_EQ(elevated.asked,
               (std::vector<std::string>{"start", "copy 5 mark.ico into d:\\apps\\sys"}));
     EXPECT_EQ(result.copiesPassedOver, 1);
-    EXPECT_EQ(ReadFile("c:\\mark.ico"), std::nullopt) << "still the folder";
+    EXPECT_EQ(ReadFile("c:\\mark.ico"), "old mark");
     EXPECT_EQ(RecordedPath(), std::nullopt);
     EXPECT_EQ(ReadFile("d:\\apps\\sys\\q"), ContentOf("q"));
     EXPECT_TRUE(Launch("d:\\apps\\sys")) << "the rest of the update as ever";
     EXPECT_TRUE(LogHas("record passed over: administrator approval not given"));
 }
 
-// A target the user may not replace (here a folder in its place: access denied).
+// A target the user may not write (access denied).
 TEST_F(SplitUpdateTest, RefusedInstallationCopyGoesToTheElevatedInstance) {
     InstallProduct("d:\\apps\\sys");
-    testfiles::MakeFolders("d:\\apps\\sys\\q");
+    PlaceFile("d:\\apps\\sys\\q", "old q");
+    const testfiles::Unwritable refused("d:\\apps\\sys\\q");
     Run();
     EXPECT_EQ(elevated.asked, (std::vector<std::string>{"start", "beside 6 q into d:\\apps\\sys",
                                                         "name 6 now", "record d:\\apps\\sys"}));
@@ -1085,7 +1089,8 @@ TEST_F(SplitUpdateTest, HeldFileWaitsForTheRestartThroughTheElevatedInstance) {
     for (const char* name : {"hh", "h", "qq", "qmx.pif", "q", "reportd.exe"}) {
         const std::string target = "d:\\apps\\sys\\"s + name;
         EXPECT_EQ(ReadFile(target + ".elevated"), ContentOf(name)) << name;
-        EXPECT_EQ(ReadFile(target + ".updating"), std::nullopt) << name << ": the user's left";
+        EXPECT_EQ(testfiles::FilesBeside(target), std::vector<std::string>())
+            << name << ": the user's left";
     }
     EXPECT_TRUE(LogHas("copy 1: handed over for the restart"));
     EXPECT_EQ(std::count(ui.calls.begin(), ui.calls.end(), "restart pending"), 1);
@@ -1126,7 +1131,8 @@ TEST_F(SplitUpdateTest, HeldFileOffersNoRestartWhereTheElevatedInstanceWouldNotT
 
 // Only into a folder that holds the product: the elevated instance takes no other.
 TEST_F(SplitUpdateTest, RefusedCopyIntoAFolderWithoutTheProductIsToldAsEver) {
-    testfiles::MakeFolders("d:\\typed\\q");
+    PlaceFile("d:\\typed\\q", "old q");
+    const testfiles::Unwritable refused("d:\\typed\\q");
     ui.typedFolder = "d:\\typed";
     Run();
     EXPECT_EQ(std::count(ui.calls.begin(), ui.calls.end(), "copy failed q to d:\\typed\\q: 5"), 1);

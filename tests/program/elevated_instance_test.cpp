@@ -194,9 +194,15 @@ UINT_PTR GiveAdministratorsToken(HANDLE process) {
     return reinterpret_cast<UINT_PTR>(given);
 }
 
+// The program as the elevated instance runs: a test build of it where a folder of another Unix
+// account is one only the administrators may change, as Wine cannot show one.
+std::string KeepersProgram() { return testfiles::BuildFile(KEEPERS_PROGRAM); }
+
 // Another program of a standard user (the administrators' group deny-only) plays the user's
-// instance and sends the requests to an elevated instance that it starts.
-ForgedRun RunForgedUserInstance(const std::vector<std::string>& requests) {
+// instance and sends the requests to an elevated instance that it starts; everyoneDenied: it
+// runs with Everyone and the authenticated users made deny-only too.
+ForgedRun RunForgedUserInstance(const std::vector<std::string>& requests,
+                                bool everyoneDenied = false) {
     const std::string requestsFile = "c:\\forged-requests";
     const std::string repliesFile = "c:\\forged-replies";
     const std::string tokenFile = "c:\\forged-token";
@@ -204,11 +210,14 @@ ForgedRun RunForgedUserInstance(const std::vector<std::string>& requests) {
     DeleteFileA(repliesFile.c_str());
     DeleteFileA(tokenFile.c_str());
     const std::string forged = testfiles::BuildFile(FORGED_USER_INSTANCE);
-    const std::string line = "\"" + forged + "\" \"" + testfiles::BuildFile(UPDATE_PROGRAM) +
-                             "\" " + requestsFile + " " + repliesFile + " " + tokenFile;
+    const std::string line = "\"" + forged + "\" \"" + KeepersProgram() + "\" " + requestsFile +
+                             " " + repliesFile + " " + tokenFile;
     ForgedRun run;
     PROCESS_INFORMATION started = {};
-    if (!limitedtoken::StartWithAdministratorsDenied(forged, line, "c:\\", started)) return run;
+    const bool startedForged =
+        everyoneDenied ? limitedtoken::StartWithEveryoneDenied(forged, line, "c:\\", started)
+                       : limitedtoken::StartWithAdministratorsDenied(forged, line, "c:\\", started);
+    if (!startedForged) return run;
     CloseHandle(started.hThread);
     testfiles::WriteFile(tokenFile, std::to_string(GiveAdministratorsToken(started.hProcess)));
     EXPECT_EQ(WaitForSingleObject(started.hProcess, 60000), WAIT_OBJECT_0) << "still running";
@@ -284,15 +293,16 @@ TEST_F(ElevatedInstanceForAUser, CopiesAndRecordsWhereTheUserCannot) {
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(ReadFile(kMark), kIcon);
     EXPECT_EQ(ReadFile(hh), "hh's bytes");
-    EXPECT_FALSE(ReadFile(hh + ".updating"));
-    EXPECT_FALSE(ReadFile(std::string(kMark) + ".updating"));
+    EXPECT_EQ(testfiles::FilesBeside(hh), std::vector<std::string>());
+    EXPECT_EQ(testfiles::FilesBeside(kMark), std::vector<std::string>());
     EXPECT_EQ(Recorded(), kLocked);
 }
 
 // The installation's files wait beside their targets until each is asked to take its name:
 // now, with the source's date, or at the restart. A held target's rename fails now and may
 // wait for the restart instead; what waits still at the instance's end is removed. A later
-// instance, while renames wait, writes the same file beside again and adds no second rename.
+// instance, while renames wait, writes a file of its own beside and has it renamed after them:
+// what waits is never written again.
 TEST_F(ElevatedInstanceForAUser, FilesWaitBesideUntilTheyTakeTheirNames) {
     const std::string hh = std::string(kLocked) + "\\hh";
     const std::string h = std::string(kLocked) + "\\h";
@@ -324,29 +334,37 @@ TEST_F(ElevatedInstanceForAUser, FilesWaitBesideUntilTheyTakeTheirNames) {
     EXPECT_EQ(ReadFile(hh), "hh's bytes");
     EXPECT_EQ(WrittenAt(hh),
               ULONGLONG(sourceWritten.dwHighDateTime) << 32 | sourceWritten.dwLowDateTime);
-    EXPECT_FALSE(ReadFile(hh + ".updating"));
+    EXPECT_EQ(testfiles::FilesBeside(hh), std::vector<std::string>());
     EXPECT_EQ(ReadFile(h), "old");
-    EXPECT_EQ(ReadFile(h + ".updating"), "h's bytes");
+    const std::optional<std::string> hBeside = testfiles::FileBeside(h);
+    ASSERT_TRUE(hBeside);
+    EXPECT_EQ(ReadFile(*hBeside), "h's bytes");
     EXPECT_EQ(ReadFile(qq), "old");
     EXPECT_EQ(ReadFile(pif), "old");
-    EXPECT_FALSE(ReadFile(pif + ".updating")) << "left at the instance's end";
+    EXPECT_EQ(testfiles::FilesBeside(pif), std::vector<std::string>())
+        << "left at the instance's end";
     const std::vector<std::wstring> pending = restart::PendingRenames();
     EXPECT_EQ(pending.size(), 4u);
 
     const ForgedRun later =
         RunForgedUserInstance({BesideRequest(1, kLocked, "h's later bytes"), NameRequest(1, true)});
     EXPECT_EQ(later.replies, std::vector<std::string>(2, kDone));
-    EXPECT_EQ(restart::PendingRenames(), pending);
+    EXPECT_EQ(ReadFile(*hBeside), "h's bytes") << "what waits is not written again";
+    const std::vector<std::wstring> afterLater = restart::PendingRenames();
+    ASSERT_EQ(afterLater.size(), 6u);
+    EXPECT_EQ(std::vector<std::wstring>(afterLater.begin(), afterLater.begin() + 4), pending)
+        << "the later rename comes after the earlier ones";
     restart::RestartWindows();
     EXPECT_EQ(ReadFile(h), "h's later bytes");
     EXPECT_EQ(ReadFile(qq), "qq's bytes");
-    EXPECT_FALSE(ReadFile(h + ".updating"));
-    EXPECT_FALSE(ReadFile(qq + ".updating"));
+    EXPECT_EQ(testfiles::FilesBeside(h), std::vector<std::string>());
+    EXPECT_EQ(testfiles::FilesBeside(qq), std::vector<std::string>());
     EXPECT_EQ(restart::PendingRenames(), std::vector<std::wstring>());
 }
 
-// A link by the name of the file beside a target, put there by whoever may add a folder there
-// (any user, in c:\\): nothing it leads to changes, and the next name is used.
+// A link by the name of a file beside a target, put there by whoever may add a folder there
+// (any user, in c:\\): nothing it leads to changes, it stays, and the file beside goes by a
+// name of the instance's own.
 TEST_F(ElevatedInstanceForAUser, LinkWhereTheFileBesideGoesIsLeftAsItIs) {
     const std::string hh = std::string(kLocked) + "\\hh";
     testfiles::MakeFolders("e:\\victim");
@@ -409,6 +427,26 @@ TEST_F(ElevatedInstanceForAUser, WritesNothingWhereTheUserMayChangeThePath) {
     }
 }
 
+// A copy of the user's own token with Everyone and the authenticated users made deny-only
+// passes an access check that a folder everyone may change is closed to it. The instance asks
+// the folder, not the token: it writes nothing there and schedules nothing.
+TEST_F(ElevatedInstanceForAUser, RestrictedPeerTokenGetsNothingWhereEveryoneMayChange) {
+    const char kOpen[] = "e:\\open\\sys";
+    MakeInstallation(kOpen);
+    testfiles::WriteFile(std::string(kOpen) + "\\hh", "old");
+    unixcommand::Run("chmod 777 " + unixcommand::Quoted(unixcommand::UnixPathOf(kOpen)) + " " +
+                     unixcommand::Quoted(unixcommand::UnixPathOf(std::string(kOpen) + "\\hh")));
+    const ForgedRun run =
+        RunForgedUserInstance({BesideRequest(kFirstInstallationStep, kOpen, "attacker's bytes"),
+                               NameRequest(kFirstInstallationStep, true)},
+                              true);
+    EXPECT_EQ(run.replies, std::vector<std::string>());
+    EXPECT_EQ(run.exitCode, 4u);
+    EXPECT_EQ(ReadFile(std::string(kOpen) + "\\hh"), "old");
+    EXPECT_EQ(testfiles::FilesBeside(std::string(kOpen) + "\\hh"), std::vector<std::string>());
+    EXPECT_EQ(restart::PendingRenames(), std::vector<std::wstring>());
+}
+
 // Folders in any form but the plain one, a product that is no file, links in the path or at
 // the target, and steps no run would ask of it: each ends it before anything is written.
 TEST_F(ElevatedInstanceForAUser, RefusesWhatNoElevatedRunWouldDo) {
@@ -456,7 +494,7 @@ TEST_F(ElevatedInstanceForAUser, RefusesWhatNoElevatedRunWouldDo) {
         EXPECT_EQ(run.exitCode, 4u);
         EXPECT_EQ(ReadFile("e:\\victim\\hh"), "the victim's");
         EXPECT_FALSE(ReadFile(std::string(kLocked) + "\\hh"));
-        EXPECT_FALSE(ReadFile("e:\\locked\\pointed\\hh.updating"));
+        EXPECT_EQ(testfiles::FilesBeside("e:\\locked\\pointed\\hh"), std::vector<std::string>());
         EXPECT_EQ(Recorded(), "(none)");
     }
 }

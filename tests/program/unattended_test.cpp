@@ -628,8 +628,7 @@ protected:
             state += !state.empty() ? " " : "";
             state +=
                 name + "="s + (content == ContentOf(name) ? "new" : content.value_or("(none)"));
-            if (GetFileAttributesA((target + ".updating").c_str()) != INVALID_FILE_ATTRIBUTES)
-                state += "+beside";
+            if (!testfiles::FilesBeside(target).empty()) state += "+beside";
         }
         return state;
     }
@@ -690,7 +689,7 @@ TEST_P(HeldSingleTest, WaitsForTheRestartAloneWhileTheSetChangesNow) {
     }
     RestartWindows();
     EXPECT_EQ(ReadFile(target), ContentOf(kUpdateFiles[GetParam()]));
-    EXPECT_FALSE(ReadFile(target + ".updating"));
+    EXPECT_EQ(testfiles::FilesBeside(target), std::vector<std::string>());
 }
 
 INSTANTIATE_TEST_SUITE_P(IconAndLauncher, HeldSingleTest, testing::Values(size_t(4), size_t(7)),
@@ -766,21 +765,112 @@ TEST_F(FilesInUse, DenyNoneHolderThenRestartThenReRun) {
     EXPECT_EQ(afterSecondRestart, AllSix("new"));
 }
 
-// A second run before the restart takes the pending renames over: the same files beside are
-// written again with its bytes, and no pair is added twice.
-TEST_F(FilesInUse, SecondRunWhileRenamesArePendingTakesThemOver) {
+// A second run before the restart leaves the first run's files and renames as they are: its own
+// files go by names of their own, and their renames come after the first run's.
+TEST_F(FilesInUse, SecondRunWhileRenamesArePendingComesAfterThem) {
     HeldOpen held(kInstallation + "\\qq"s);
     ASSERT_EQ(Run("/S").exitCode, 3010u) << Log();
     const std::vector<std::wstring> pending = restart::PendingRenames();
     ASSERT_EQ(pending.size(), 12u);
+    const std::vector<std::string> firstBeside = testfiles::FilesBeside(kInstallation + "\\hh"s);
+    ASSERT_EQ(firstBeside.size(), 1u);
     testfiles::PlaceFile(kUpdateFolder + "\\hh"s, "second run's hh");
     EXPECT_EQ(Run("/S").exitCode, 3010u) << Log();
-    EXPECT_EQ(restart::PendingRenames(), pending);
-    EXPECT_EQ(ReadFile(kInstallation + "\\hh.updating"s), "second run's hh");
+    const std::vector<std::wstring> both = restart::PendingRenames();
+    ASSERT_EQ(both.size(), 24u);
+    EXPECT_EQ(std::vector<std::wstring>(both.begin(), both.begin() + 12), pending);
+    EXPECT_EQ(ReadFile(firstBeside[0]), ContentOf("hh")) << "the first run's file as it was";
     held.LetGo();
     RestartWindows();
     EXPECT_EQ(ReadFile(kInstallation + "\\hh"s), "second run's hh");
     EXPECT_EQ(SetState(), "hh=second run's hh h=new qq=new qmx.pif=new q=new reportd.exe=new");
+}
+
+// An elevated run in a folder a standard user may change, where that user has put links: what a
+// link leads to (another account's file) stays as it was, nothing is written through one, and
+// the update is done or refused and told.
+class LinksInTheFolder : public FilesInUse {
+protected:
+    static constexpr const char* kVictim = "e:\\victim\\secret.dll";
+
+    void SetUp() override {
+        FilesInUse::SetUp();
+        testfiles::PlaceFile(kVictim, "the victim's");
+        testfiles::SetMarks(kVictim, FILE_ATTRIBUTE_HIDDEN);
+    }
+
+    static void ExpectTheVictimAsItWas() {
+        EXPECT_EQ(ReadFile(kVictim), "the victim's");
+        EXPECT_EQ(GetFileAttributesA(kVictim) & 0x7, DWORD(FILE_ATTRIBUTE_HIDDEN));
+        EXPECT_EQ(testfiles::FilesBeside(kVictim), std::vector<std::string>());
+    }
+};
+
+// A leftover beside the target that is a link to another account's file: it is neither deleted
+// through, nor written through, nor renamed into the installation; it stays, named in the log.
+TEST_F(LinksInTheFolder, LeftoverLinkIsLeftAsItIs) {
+    const std::string link = kInstallation + "\\hh.updating"s;
+    testfiles::MakeFileLink(link, kVictim);
+    EXPECT_EQ(Run("/S /D="s + kInstallation).exitCode, 0u) << Log();
+    EXPECT_EQ(SetState(), "hh=new+beside h=new qq=new qmx.pif=new q=new reportd.exe=new");
+    ExpectTheVictimAsItWas();
+    EXPECT_EQ(ReadFile(link), "the victim's") << "the link stays";
+    EXPECT_NE(Log().find("copy 1: left as it is, a link or a folder: \""s + link + "\""),
+              std::string::npos)
+        << Log();
+}
+
+// The file a rename waits for is swapped for a link before a second run: the second run writes
+// files of its own and never that one.
+TEST_F(LinksInTheFolder, PendingFileSwappedForALinkIsNeverWrittenThrough) {
+    HeldOpen held(kInstallation + "\\qq"s);
+    ASSERT_EQ(Run("/S").exitCode, 3010u) << Log();
+    const std::vector<std::string> waiting = testfiles::FilesBeside(kInstallation + "\\hh"s);
+    ASSERT_EQ(waiting.size(), 1u);
+    ASSERT_TRUE(DeleteFileA(waiting[0].c_str()));
+    testfiles::MakeFileLink(waiting[0], kVictim);
+    EXPECT_EQ(Run("/S").exitCode, 3010u) << Log();
+    ExpectTheVictimAsItWas();
+    EXPECT_EQ(ReadFile(waiting[0]), "the victim's") << "the link stays";
+    EXPECT_EQ(testfiles::FilesBeside(kInstallation + "\\hh"s).size(), 2u) << "one of its own";
+}
+
+// A folder of the path that is a link (to a folder that holds a product of its own): the run,
+// elevated, writes nothing there and says why.
+TEST_F(LinksInTheFolder, LinkOnThePathIsRefusedAndTold) {
+    InstallProduct("e:\\elsewhere\\sys");
+    testfiles::PlaceFile("e:\\elsewhere\\sys\\hh", "the other product's");
+    testfiles::MakeFolderLink("e:\\linked", "e:\\elsewhere");
+    EXPECT_EQ(Run("/S /D=e:\\linked\\sys").exitCode, 2u) << Log();
+    EXPECT_EQ(ReadFile("e:\\elsewhere\\sys\\hh"), "the other product's");
+    for (const char* name : kSet)
+        EXPECT_EQ(testfiles::FilesBeside("e:\\elsewhere\\sys\\"s + name),
+                  std::vector<std::string>())
+            << name;
+    EXPECT_NE(Log().find("a junction, symbolic link or mount point stands on the path"),
+              std::string::npos)
+        << Log();
+    EXPECT_EQ(Recorded(), "(none)") << "not one copy into the folder";
+}
+
+// Names beside a target planted by whoever may add files and folders there (any user may add
+// folders in c:\\): the update is done all the same. A planted folder stays; a planted file is
+// a leftover like any other, removed.
+TEST_F(LinksInTheFolder, PlantedNamesBesideTheTargetsBlockNothing) {
+    for (const std::string& target : {"c:\\mark.ico"s, kInstallation + "\\hh"s}) {
+        std::vector<std::string> folders = {target + ".updating"};
+        for (char number = '2'; number <= '9'; ++number)
+            folders.push_back(target + ".updating" + number);
+        for (const std::string& folder : folders) testfiles::MakeFolders(folder);
+        const std::string file = target + ".updating-0123456789abcdef";
+        testfiles::PlaceFile(file, "planted");
+        SCOPED_TRACE(target);
+        EXPECT_EQ(Run("/S").exitCode, 0u) << Log();
+        EXPECT_EQ(ReadFile(target), ContentOf(target == "c:\\mark.ico" ? "mark.ico" : "hh"));
+        for (const std::string& folder : folders)
+            EXPECT_TRUE(GetFileAttributesA(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY) << folder;
+        EXPECT_FALSE(ReadFile(file)) << "a plain file left beside is removed";
+    }
 }
 
 // The Restart Manager names the programs that hold a file; Wine's answers "not implemented",
@@ -891,14 +981,18 @@ TEST_F(FilesInUse, ReplacedFilesKeepTheirMarksAndAccessList) {
     EXPECT_EQ(AccessListOf(guarded), guardedList);
 }
 
-// A leftover that cannot be removed: read-only, cleared and removed; a folder, another name.
+// What a killed run left beside a target is removed, read-only or not; a folder by such a name
+// is left as it is, and the new files go by names of their own.
 TEST_F(FilesInUse, LeftoversBesideDoNotBlockTheCopy) {
     testfiles::PlaceFile(kInstallation + "\\hh.updating"s, "left");
     testfiles::SetMarks(kInstallation + "\\hh.updating"s, FILE_ATTRIBUTE_READONLY);
+    testfiles::PlaceFile(kInstallation + "\\qq.updating-0123456789abcdef"s, "left");
     testfiles::MakeFolders(kInstallation + "\\h.updating\\inside"s);
     EXPECT_EQ(Run("/S").exitCode, 0u) << Log();
     EXPECT_EQ(SetState(), "hh=new h=new+beside qq=new qmx.pif=new q=new reportd.exe=new");
-    EXPECT_FALSE(ReadFile(kInstallation + "\\h.updating2"s));
+    EXPECT_EQ(testfiles::FilesBeside(kInstallation + "\\h"s),
+              std::vector<std::string>{kInstallation + "\\h.updating"s});
+    EXPECT_NE(Log().find("left as it is, a link or a folder"), std::string::npos) << Log();
 }
 
 // A folder of 251 characters: hh fits (254), the file beside it would not (263).

@@ -46,22 +46,21 @@ bool StartWith(HANDLE token, const std::string& program, const std::string& comm
     return ok != FALSE;
 }
 
-}  // namespace
-
-bool Start(const std::string& program, const std::string& commandLine, const std::string& folder,
-           PROCESS_INFORMATION& started) {
-    return StartWith(LimitedPrimaryToken(), program, commandLine, folder, started);
-}
-
-HANDLE AdministratorsDeniedToken(TOKEN_TYPE type) {
+// The test's own token with those groups made deny-only.
+HANDLE GroupsDeniedToken(TOKEN_TYPE type, const std::vector<WELL_KNOWN_SID_TYPE>& groups) {
     HANDLE own = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &own)) return nullptr;
-    BYTE administrators[SECURITY_MAX_SID_SIZE];
-    DWORD size = sizeof administrators;
-    CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size);
-    SID_AND_ATTRIBUTES denied = {administrators, 0};
+    std::vector<std::vector<BYTE>> sids;
+    std::vector<SID_AND_ATTRIBUTES> denied;
+    for (WELL_KNOWN_SID_TYPE group : groups) {
+        sids.emplace_back(SECURITY_MAX_SID_SIZE);
+        DWORD size = SECURITY_MAX_SID_SIZE;
+        CreateWellKnownSid(group, nullptr, sids.back().data(), &size);
+    }
+    for (std::vector<BYTE>& sid : sids) denied.push_back({sid.data(), 0});
     HANDLE restricted = nullptr;
-    if (!CreateRestrictedToken(own, 0, 1, &denied, 0, nullptr, 0, nullptr, &restricted))
+    if (!CreateRestrictedToken(own, 0, static_cast<DWORD>(denied.size()), denied.data(), 0, nullptr,
+                               0, nullptr, &restricted))
         restricted = nullptr;
     CloseHandle(own);
     if (!restricted || type == TokenPrimary) return restricted;
@@ -72,10 +71,28 @@ HANDLE AdministratorsDeniedToken(TOKEN_TYPE type) {
     return impersonation;
 }
 
+}  // namespace
+
+bool Start(const std::string& program, const std::string& commandLine, const std::string& folder,
+           PROCESS_INFORMATION& started) {
+    return StartWith(LimitedPrimaryToken(), program, commandLine, folder, started);
+}
+
+HANDLE AdministratorsDeniedToken(TOKEN_TYPE type) {
+    return GroupsDeniedToken(type, {WinBuiltinAdministratorsSid});
+}
+
 bool StartWithAdministratorsDenied(const std::string& program, const std::string& commandLine,
                                    const std::string& folder, PROCESS_INFORMATION& started) {
     return StartWith(AdministratorsDeniedToken(TokenPrimary), program, commandLine, folder,
                      started);
+}
+
+bool StartWithEveryoneDenied(const std::string& program, const std::string& commandLine,
+                             const std::string& folder, PROCESS_INFORMATION& started) {
+    const HANDLE token = GroupsDeniedToken(
+        TokenPrimary, {WinBuiltinAdministratorsSid, WinWorldSid, WinAuthenticatedUserSid});
+    return StartWith(token, program, commandLine, folder, started);
 }
 
 std::string OwnElevationType() {

@@ -22,6 +22,12 @@ HANDLE AdministratorsDeniedToken(TOKEN_TYPE type);
 bool StartWithAdministratorsDenied(const std::string& program, const std::string& commandLine,
                                    const std::string& folder, PROCESS_INFORMATION& started);
 
+// The same with Everyone and the authenticated users made deny-only too: a copy of its own
+// token that any program may make and run with, and for which an access check answers that
+// a folder everyone may change is closed to it.
+bool StartWithEveryoneDenied(const std::string& program, const std::string& commandLine,
+                             const std::string& folder, PROCESS_INFORMATION& started);
+
 // "full", "limited" or "default": the elevation type of this process's token.
 std::string OwnElevationType();
 

@@ -130,3 +130,41 @@ std::optional<std::string> WaitForFile(const std::string& path, DWORD timeoutMs)
 }
 
 }  // namespace testfiles
+
+namespace testfiles {
+
+std::vector<std::string> FilesBeside(const std::string& target) {
+    std::vector<std::string> found;
+    WIN32_FIND_DATAA entry;
+    HANDLE listing = FindFirstFileA((target + ".updating*").c_str(), &entry);
+    if (listing == INVALID_HANDLE_VALUE) return found;
+    const std::string folder = target.substr(0, target.find_last_of('\\') + 1);
+    do {
+        found.push_back(folder + entry.cFileName);
+    } while (FindNextFileA(listing, &entry));
+    FindClose(listing);
+    return found;
+}
+
+Unwritable::Unwritable(const std::string& path) : path_(path) {
+    const std::string unix = unixcommand::Quoted(unixcommand::UnixPathOf(path));
+    const std::string marks =
+        unixcommand::Output("chattr +i " + unix + " && lsattr -d " + unix + " | cut -d' ' -f1");
+    EXPECT_NE(marks.find("i"), std::string::npos)
+        << "the file system refuses the immutable mark (chattr +i): " << path;
+}
+
+Unwritable::~Unwritable() { AllowWriting(path_); }
+
+void AllowWriting(const std::string& path) {
+    unixcommand::Run("chattr -i " + unixcommand::Quoted(unixcommand::UnixPathOf(path)) +
+                     " 2>/dev/null || true");
+}
+
+std::optional<std::string> FileBeside(const std::string& target) {
+    const std::vector<std::string> found = FilesBeside(target);
+    if (found.empty()) return std::nullopt;
+    return found.front();
+}
+
+}  // namespace testfiles

@@ -57,6 +57,7 @@ inline const wchar_t kFileInUse[] =
     L"הקובץ תפוס על ידי תוכנית אחרת. סגור את מערכת סקורל ואת שרת הדוחות ונסה שוב.";
 inline const wchar_t kNoRightToWrite[] = L"אין הרשאה לכתוב את הקובץ. הפעל את העדכון כמנהל מערכת.";
 inline const wchar_t kSourceMissing[] = L"קובץ העדכון חסר במחיצת העדכון.";
+inline const wchar_t kFolderInTheWay[] = L"במקום הקובץ עומדת תיקייה.";
 inline const wchar_t kRetry[] = L"נסה שוב";
 inline const wchar_t kSkip[] = L"דלג";
 inline const wchar_t kAtRestart[] = L"בהפעלה מחדש";

@@ -111,7 +111,7 @@ struct HeldFirstCopy {
     // Once it has begun, its target (or the file beside it) is there.
     bool LaterCopyBegan(size_t index) const {
         const std::string target = InTypedFolder(kLater[index]);
-        return FileIsThere(target) || FileIsThere(target + ".updating");
+        return FileIsThere(target) || testfiles::FileBeside(target).has_value();
     }
 
     static constexpr const char* kLater[] = {"h", "qq", "qmx.pif", "q", "reportd.exe"};

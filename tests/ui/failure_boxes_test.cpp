@@ -78,10 +78,11 @@ protected:
     }
     // Another program holds qq; the update runs until its box, which tells it is held: the
     // box, or null.
-    HWND RunToTheHeldFilesBox(RunningUpdate::Token token = RunningUpdate::Token::Own) {
+    HWND RunToTheHeldFilesBox(RunningUpdate::Token token = RunningUpdate::Token::Own,
+                              RunningUpdate::Build build = RunningUpdate::Build::Shipped) {
         holder_ = std::make_unique<HeldFile>(kHeldTarget);
         EXPECT_TRUE(holder_->Held());
-        StartProgram(token);
+        StartProgram(token, build);
         if (!main_ || !holder_->Held()) return nullptr;
         HWND box = InstallUntil(kMessageBoxClass);
         if (box) ExpectCopyBox(box, kHeldTarget, expected::kFileInUse);
@@ -149,7 +150,9 @@ TEST_F(CopyFailureBox, AtTheRestartIsToldAndStartsNothing) {
     ASSERT_NO_FATAL_FAILURE(LetTheSetWaitForTheRestart(box));
     holder_->LetGo();
     EXPECT_EQ(testfiles::ReadFile(kHeldTarget), "older") << "renamed only at the restart";
-    EXPECT_EQ(testfiles::ReadFile(kHeldTarget + ".updating"), kUpdatesContent);
+    const std::optional<std::string> beside = testfiles::FileBeside(kHeldTarget);
+    ASSERT_TRUE(beside) << "nothing waits beside " << kHeldTarget;
+    EXPECT_EQ(testfiles::ReadFile(*beside), kUpdatesContent);
     for (const char* name : kOtherTargets)
         EXPECT_FALSE(testfiles::ReadFile(std::string(scene::kInstallation) + "\\" + name))
             << name << ": the set waits whole";
@@ -204,7 +207,8 @@ TEST_F(CopyFailureBox, AtTheRestartWithoutElevationGoesThroughTheElevatedInstanc
     GetTempPathA(MAX_PATH, temp);
     testfiles::MakeFolders(std::string(temp, strlen(temp) - 1));
     const OfAnotherAccount administrators(locked);
-    HWND box = RunToTheHeldFilesBox(RunningUpdate::Token::Limited);
+    HWND box =
+        RunToTheHeldFilesBox(RunningUpdate::Token::Limited, RunningUpdate::Build::KeepersFolders);
     ASSERT_TRUE(box);
     ASSERT_NO_FATAL_FAILURE(LetTheSetWaitForTheRestart(box));
     holder_->LetGo();
@@ -216,7 +220,8 @@ TEST_F(CopyFailureBox, AtTheRestartWithoutElevationGoesThroughTheElevatedInstanc
     scene::SetDesktopFolder();
     for (const char* name : kSet) {
         EXPECT_EQ(testfiles::ReadFile(installation + "\\" + name), kUpdatesContent) << name;
-        EXPECT_FALSE(testfiles::ReadFile(installation + "\\" + name + ".updating")) << name;
+        EXPECT_EQ(testfiles::FilesBeside(installation + "\\" + name), std::vector<std::string>())
+            << name;
     }
     EXPECT_EQ(restart::PendingRenames(), std::vector<std::wstring>());
     restart::ClearPendingRenames();
@@ -258,10 +263,10 @@ INSTANTIATE_TEST_SUITE_P(EachWay, CopyFailureSkip, testing::ValuesIn(kSkips),
                              return std::string(info.param.name);
                          });
 
-// The reason is told in plain words.
+// The reason is told in plain words. What arrange gives is kept until the case ends.
 struct ReasonCase {
     const char* name;
-    void (*arrange)();
+    std::shared_ptr<void> (*arrange)();
     std::string target;
     const wchar_t* reason;
 };
@@ -270,18 +275,32 @@ void PrintTo(const ReasonCase& c, std::ostream* out) { *out << c.name; }
 
 const ReasonCase kReasons[] = {
     {"SourceMissing",
-     [] { DeleteFileA((std::string(scene::kUpdateFolder) + "\\qmx.pif").c_str()); },
+     []() -> std::shared_ptr<void> {
+         DeleteFileA((std::string(scene::kUpdateFolder) + "\\qmx.pif").c_str());
+         return nullptr;
+     },
      std::string(scene::kInstallation) + "\\qmx.pif", expected::kSourceMissing},
     // The system refuses the write as it refuses one without the right to it.
-    {"TargetRefused", [] { testfiles::MakeFolders(std::string(scene::kInstallation) + "\\h"); },
+    {"TargetRefused",
+     []() -> std::shared_ptr<void> {
+         const std::string target = std::string(scene::kInstallation) + "\\h";
+         testfiles::PlaceFile(target, "older");
+         return std::make_shared<testfiles::Unwritable>(target);
+     },
      std::string(scene::kInstallation) + "\\h", expected::kNoRightToWrite},
+    {"FolderInTheWay",
+     []() -> std::shared_ptr<void> {
+         testfiles::MakeFolders(std::string(scene::kInstallation) + "\\h");
+         return nullptr;
+     },
+     std::string(scene::kInstallation) + "\\h", expected::kFolderInTheWay},
 };
 
 class CopyFailureReason : public FailureBoxTest, public testing::WithParamInterface<ReasonCase> {};
 
 TEST_P(CopyFailureReason, IsToldWithTheTarget) {
     scene::InstallProduct();
-    GetParam().arrange();
+    const std::shared_ptr<void> arranged = GetParam().arrange();
     StartProgram();
     ASSERT_TRUE(main_);
 

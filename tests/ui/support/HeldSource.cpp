@@ -59,7 +59,7 @@ HeldSource::~HeldSource() {
 }
 
 bool HeldSource::CopyBegan() const {
-    return FileIsThere(target_ + ".updating") || FileIsThere(target_);
+    return testfiles::FileBeside(target_) || FileIsThere(target_);
 }
 
 void HeldSource::Release() {
@@ -69,5 +69,7 @@ void HeldSource::Release() {
 }
 
 size_t HeldSource::BytesIn() const {
-    return FileIsThere(target_) ? SizeOf(target_) : SizeOf(target_ + ".updating");
+    if (FileIsThere(target_)) return SizeOf(target_);
+    const std::optional<std::string> beside = testfiles::FileBeside(target_);
+    return beside ? SizeOf(*beside) : 0;
 }

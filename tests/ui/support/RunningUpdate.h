@@ -10,7 +10,11 @@ class RunningUpdate {
 public:
     // The test's own full token, or the limited one linked to it, as UAC starts a program.
     enum class Token { Own, Limited };
-    explicit RunningUpdate(const std::string& folder, Token token = Token::Own);
+    // The program that ships, or its test build where a folder of another Unix account is one
+    // only the administrators may change, as Wine cannot show one.
+    enum class Build { Shipped, KeepersFolders };
+    explicit RunningUpdate(const std::string& folder, Token token = Token::Own,
+                           Build build = Build::Shipped);
     ~RunningUpdate();
     RunningUpdate(const RunningUpdate&) = delete;
     RunningUpdate& operator=(const RunningUpdate&) = delete;

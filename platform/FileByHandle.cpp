@@ -1,0 +1,124 @@
+#include "platform/FileByHandle.h"
+
+#include <vector>
+
+namespace platform {
+namespace {
+
+// ntdll's own calls and records, as Windows XP has them already.
+struct IoStatus {
+    union {
+        LONG status;
+        void* pointer;
+    };
+    ULONG_PTR information;
+};
+using SetInformationFunction = LONG(NTAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
+using StatusToErrorFunction = ULONG(NTAPI*)(LONG);
+
+constexpr int kFileBasicInformation = 4;
+constexpr int kFileRenameInformation = 10;
+constexpr int kFileDispositionInformation = 13;
+
+struct BasicInformation {
+    LARGE_INTEGER creation, lastAccess, lastWrite, change;  // 0: left as they are
+    ULONG attributes;                                       // 0: left as they are
+};
+struct RenameInformation {
+    BOOLEAN replace;
+    HANDLE folder;
+    ULONG nameBytes;
+    WCHAR name[1];
+};
+
+template <typename Function>
+Function FunctionOf(const char* module, const char* name) {
+    return reinterpret_cast<Function>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA(module), name)));
+}
+
+DWORD SetInformation(HANDLE file, void* information, ULONG size, int kind) {
+    const auto set = FunctionOf<SetInformationFunction>("ntdll.dll", "NtSetInformationFile");
+    const auto toError = FunctionOf<StatusToErrorFunction>("ntdll.dll", "RtlNtStatusToDosError");
+    if (!set || !toError) return ERROR_CALL_NOT_IMPLEMENTED;
+    IoStatus status = {};
+    const LONG result = set(file, &status, information, size, kind);
+    return result >= 0 ? 0 : toError(result);
+}
+
+}  // namespace
+
+std::wstring FinalPathOf(HANDLE object) {
+    using FinalPathFunction = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
+    const auto finalPath =
+        FunctionOf<FinalPathFunction>("kernel32.dll", "GetFinalPathNameByHandleW");
+    if (!finalPath) return std::wstring();
+    std::vector<wchar_t> path(MAX_PATH);
+    DWORD length = finalPath(object, path.data(), static_cast<DWORD>(path.size()), 0);
+    if (length >= path.size()) {
+        path.resize(length + 1);
+        length = finalPath(object, path.data(), static_cast<DWORD>(path.size()), 0);
+    }
+    return length && length < path.size() ? std::wstring(path.data(), length) : std::wstring();
+}
+
+bool ReparseTagOf(HANDLE object, DWORD& tag) {
+    using InformationFunction = BOOL(WINAPI*)(HANDLE, int, void*, DWORD);
+    const auto information =
+        FunctionOf<InformationFunction>("kernel32.dll", "GetFileInformationByHandleEx");
+    constexpr int kAttributeTagInfo = 9;
+    struct {
+        DWORD attributes;
+        DWORD reparseTag;
+    } found = {};
+    if (!information || !information(object, kAttributeTagInfo, &found, sizeof found)) return false;
+    tag = found.reparseTag;
+    return true;
+}
+
+DWORD RenameWithin(HANDLE file, HANDLE folder, const std::wstring& name, bool replace) {
+    const ULONG nameBytes = static_cast<ULONG>(name.size() * sizeof(wchar_t));
+    std::vector<char> buffer(sizeof(RenameInformation) + nameBytes);
+    auto* information = reinterpret_cast<RenameInformation*>(buffer.data());
+    information->replace = replace;
+    information->folder = folder;
+    information->nameBytes = nameBytes;
+    memcpy(information->name, name.data(), nameBytes);
+    return SetInformation(file, information, static_cast<ULONG>(buffer.size()),
+                          kFileRenameInformation);
+}
+
+DWORD RemoveOpenFile(HANDLE file) {
+    BOOLEAN remove = TRUE;
+    return SetInformation(file, &remove, sizeof remove, kFileDispositionInformation);
+}
+
+DWORD MarksOf(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION information = {};
+    return GetFileInformationByHandle(file, &information) ? information.dwFileAttributes
+                                                          : INVALID_FILE_ATTRIBUTES;
+}
+
+DWORD SetMarksOf(HANDLE file, DWORD marks) {
+    // Only these can be set; the others the system keeps itself.
+    constexpr DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                                FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    BasicInformation information = {};
+    marks &= kSettable;
+    information.attributes = marks ? marks : FILE_ATTRIBUTE_NORMAL;
+    return SetInformation(file, &information, sizeof information, kFileBasicInformation);
+}
+
+bool SizeAndTimeOf(const std::wstring& path, ULONGLONG& size, FILETIME& written) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    written = data.ftLastWriteTime;
+    return true;
+}
+
+}  // namespace platform

@@ -51,6 +51,13 @@ std::optional<std::string> TargetOf(const CopyStep& step, RunLog& log,
     return std::string(step.target);
 }
 
+// A source named against the current folder, as a person reads its path.
+std::string FullPathOf(const std::string& path) {
+    char full[MAX_PATH];
+    const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+    return length && length < MAX_PATH ? std::string(full, length) : path;
+}
+
 std::string SourceOf(const CopyStep& step, const UpdateRequest& request) {
     if (request.sourceFolder.empty()) return step.source;
     return Joined({request.sourceFolder, "\\", step.source});
@@ -108,10 +115,15 @@ Attempt TryCopy(UpdateInteraction& ui, RunLog& log, FileCopies& copies, const Co
     attempt.target = *target;
     CopyByWhoMay(ui, log, copies, request, step, number, source, false, attempt);
     const bool failed = attempt.error != 0;
+    const char* done = attempt.placed.waitsAlready ? ": waits for the restart already"
+                       : attempt.placed.upToDate ? ": already up to date"
+                                                 : ": ok";
     log.Line({"copy ", copy, " ", QuotedPath(source), " to ", QuotedPath(*target), attempt.by,
-              !failed ? attempt.placed.upToDate ? ": already up to date" : ": ok" : ": error ",
-              failed ? LogText(Decimal(attempt.error)) : LogText(""), failed ? " " : ""},
+              !failed ? done : ": error ", failed ? LogText(Decimal(attempt.error)) : LogText(""),
+              failed ? " " : ""},
              failed ? ReasonForTheLog(attempt.error) : std::wstring());
+    if (attempt.placed.sourceHeld)
+        log.Line({"copy ", copy, ": the update's file is held: ", QuotedPath(FullPathOf(source))});
     return attempt;
 }
 
@@ -157,7 +169,12 @@ StepEnd RunCopyStep(UpdateInteraction& ui, RunLog& log, FileCopies& copies, cons
         if (!attempt.error) return StepEnd::Copied;
         if (ui.Ending()) return StepEnd::Stopped;
         CopyFailure failure{source, attempt.target, attempt.error, {}, false};
-        if (IsHeld(attempt.error)) {
+        if (attempt.placed.sourceHeld) {
+            // Told by its own path and holders: the restart cannot help a held source.
+            failure.target = FullPathOf(source);
+            failure.holders = attempt.placed.holders;
+            LogHolders(log, number, failure.holders);
+        } else if (IsHeld(attempt.error)) {
             failure.holders = attempt.placed.holders;
             LogHolders(log, number, failure.holders);
             // The system schedules no rename on a share, and other PCs may hold the file there.

@@ -5,7 +5,9 @@
 #include "engine/UpdateInteraction.h"
 #include "engine/boundary/ElevatedRules.h"
 #include "platform/FileBytes.h"
+#include "platform/JoinedText.h"
 #include "platform/LongPath.h"
+#include "platform/FileByHandle.h"
 #include "platform/OpenFile.h"
 #include "platform/SystemText.h"
 
@@ -29,6 +31,23 @@ bool Split(const std::wstring& path, std::wstring& folder, std::wstring& name) {
 bool HoldsSameBytes(const HeldFolder& folder, const std::wstring& name, HANDLE bytes) {
     const platform::OpenFile target(folder.OpenPlainFile(name, GENERIC_READ, kShareAll));
     return target.IsOpen() && platform::SameBytes(bytes, target.Handle());
+}
+
+// The target holds the source's bytes. One that another program holds sharing nothing, as the
+// running product may, cannot be read: its size and time of writing are the source's then (each
+// copy gives its target the source's time).
+bool IsUpToDate(const HeldFolder& folder, const std::wstring& name, HANDLE source) {
+    const platform::OpenFile target(folder.OpenPlainFile(name, GENERIC_READ, kShareAll));
+    if (target.IsOpen()) return platform::SameBytes(source, target.Handle());
+    if (GetLastError() != ERROR_SHARING_VIOLATION) return false;
+    LARGE_INTEGER size = {};
+    FILETIME written = {};
+    ULONGLONG targetSize = 0;
+    FILETIME targetWritten = {};
+    return GetFileSizeEx(source, &size) && GetFileTime(source, nullptr, nullptr, &written) &&
+           platform::SizeAndTimeOf(folder.PathOf(name), targetSize, targetWritten) &&
+           targetSize == static_cast<ULONGLONG>(size.QuadPart) &&
+           CompareFileTime(&written, &targetWritten) == 0;
 }
 
 // 0 when the target may be replaced or is missing; ERROR_SHARING_VIOLATION when another
@@ -86,16 +105,28 @@ void FileCopies::RemoveLeftovers(int number, const HeldFolder& folder, const std
 
 DWORD FileCopies::Place(const Copy& copy, Placed& placed) {
     placed = Placed();
-    const platform::OpenFile from(platform::OpenSource(platform::LongPathOf(copy.source)));
-    if (!from.IsOpen()) return GetLastError();
+    const std::wstring source = platform::LongPathOf(copy.source);
+    const platform::OpenFile from(platform::OpenSource(source));
+    if (!from.IsOpen()) {
+        const DWORD error = GetLastError();
+        placed.sourceHeld = IsHeldError(error);
+        if (placed.sourceHeld) placed.holders = platform::HoldersOf(source);
+        return error;
+    }
     HeldFolder single;
     HeldFolder& folder = copy.inSet ? installation_ : single;
     std::wstring name;
     if (const DWORD error = HoldFolderOf(copy.target, folder, name)) return error;
     RemoveLeftovers(copy.number, folder, name);
+    const HeldFolder::Waiting waiting = folder.WaitingFor(name);
+    earlierRenames_ = earlierRenames_ || (copy.inSet && waiting.any);
     if (!copy.atRestart) {
-        if (HoldsSameBytes(folder, name, from.Handle())) {
+        if (waiting.any ? !waiting.last.empty() && HoldsSameBytes(folder, waiting.last, from.Handle())
+                        : IsUpToDate(folder, name, from.Handle())) {
             placed.upToDate = true;
+            placed.waitsAlready = waiting.any;
+            if (waiting.any) restartPending_ = true;
+            if (copy.inSet && !waiting.any) ++upToDate_;
             return 0;
         }
         if (const DWORD refusal = RefusalOf(folder, name)) {
@@ -107,18 +138,21 @@ DWORD FileCopies::Place(const Copy& copy, Placed& placed) {
     member.number = copy.number;
     member.name = name;
     member.source = copy.source;
+    // What lands first at the restart is what this file must look like then.
+    member.replaced = waiting.any ? waiting.last : name;
     if (const DWORD error = folder.WriteBeside(
-            name, name, [&](HANDLE to) { return platform::CopyBytes(from.Handle(), to); },
-            member.beside))
+            name, member.replaced,
+            [&](HANDLE to) { return platform::CopyBytes(from.Handle(), to); }, member.beside))
         return error;
     if (copy.inSet) {
         setAtRestart_ = setAtRestart_ || copy.atRestart;
         set_.push_back(std::move(member));
         return 0;
     }
-    // Not one of the set: it takes its name now, or at the restart on its own.
+    // Not one of the set: it takes its name now, or at the restart on its own, after what
+    // waits for it.
     DWORD error = 0;
-    if (copy.atRestart) {
+    if (copy.atRestart || (waiting.any && mayScheduleRestart_)) {
         error = Schedule(folder, member);
         Logged(member.number,
                error ? ": not scheduled, old: error " : ": at the next start of Windows", error);
@@ -175,8 +209,7 @@ bool FileCopies::MaySchedule(const Member& member) const {
 // instance, which has renames scheduled only of files it wrote itself.
 DWORD FileCopies::Schedule(HeldFolder& folder, Member& member) {
     if (!member.byElevated && mayScheduleRestart_)
-        return folder.TakeNameAtRestart(member.beside, member.name,
-                                        folder.MarksOf(member.name) & FILE_ATTRIBUTE_READONLY);
+        return folder.TakeNameAtRestart(member.beside, member.name, member.replaced);
     if (!member.byElevated) {
         // Whether it would take the file was asked before; it refuses what it would not.
         if (!machine_) return ERROR_ACCESS_DENIED;
@@ -214,10 +247,45 @@ int FileCopies::ScheduleFrom(size_t first) {
     return refused;
 }
 
+// None of the set takes its name: what was written beside is removed, and the log says why.
+int FileCopies::KeepAsItWas(const char* why) {
+    log_.Line({why, ": the installation was left as it was"});
+    for (Member& member : set_) {
+        Logged(member.number, ": old", 0);
+        // What the elevated instance wrote it removes at its end.
+        installation_.Remove(member.beside);
+    }
+    const int kept = static_cast<int>(set_.size());
+    set_.clear();
+    return kept;
+}
+
 // A rename failed part way: the rest wait for the restart where they may; else they are
-// removed, and the log names which of the set are new and which old.
+// removed, and the log names which of the set are new and which old. The lines before the
+// renames and before their scheduling tell, in the log of a run ended part way, where it ended.
 int FileCopies::FinishSet() {
+    if (keepTheSetWhole_ && !passedOver_.empty()) {
+        std::string why = "copy";
+        for (int number : passedOver_) why += " " + std::to_string(number);
+        return KeepAsItWas(platform::Joined({why, " passed over"}).c_str());
+    }
+    if (set_.empty()) return 0;
+    bool schedulable = true;
+    for (const Member& member : set_) schedulable = schedulable && MaySchedule(member);
+    if (earlierRenames_) {
+        if (!schedulable)
+            return KeepAsItWas(
+                "renames of an earlier run wait for the restart, and this run's cannot be "
+                "scheduled after them");
+        log_.Line({"renames of an earlier run wait for the restart: this run's come after them"});
+        setAtRestart_ = true;
+    } else if (upToDate_ > 0) {
+        log_.Line({"the installation's files were mixed: ", Decimal(upToDate_),
+                   " held these bytes already; the others take them now"});
+    }
+    const Decimal renames(set_.size());
     size_t renamed = 0;
+    if (!setAtRestart_) log_.Line({"the installation's files take their names: ", renames, " renames"});
     for (; !setAtRestart_ && renamed < set_.size(); ++renamed) {
         Member& member = set_[renamed];
         const DWORD error = TakeName(installation_, member);
@@ -228,10 +296,12 @@ int FileCopies::FinishSet() {
     }
     int kept = 0;
     if (renamed < set_.size()) {
-        bool schedulable = true;
+        schedulable = true;
         for (size_t at = renamed; at < set_.size(); ++at)
             schedulable = schedulable && MaySchedule(set_[at]);
         if (schedulable) {
+            log_.Line({"the installation's files take their names at the next start of Windows: ",
+                       Decimal(set_.size() - renamed), " renames"});
             kept = ScheduleFrom(renamed);
         } else {
             for (size_t at = 0; at < set_.size(); ++at) {
@@ -241,7 +311,7 @@ int FileCopies::FinishSet() {
             }
             kept = static_cast<int>(set_.size() - renamed);
         }
-    } else if (!set_.empty()) {
+    } else {
         log_.Line({"the installation's files took their names"});
     }
     set_.clear();

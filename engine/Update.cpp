@@ -239,7 +239,7 @@ bool EndsTheSet(int number) {
 // The eight copies. False when the program is ending: the copies stopped before a step.
 bool CopyThePlan(UpdateInteraction& ui, RunLog& log, const UpdateRequest& request,
                  UpdateResult& result, bool& noneIntoTheInstallation) {
-    FileCopies copies(log, request.mayScheduleRestart, request.machineWide);
+    FileCopies copies(log, request.mayScheduleRestart, request.machineWide, request.unattended);
     int number = 0;
     int installationCopies = 0;
     int installationCopiesFailed = 0;
@@ -252,7 +252,10 @@ bool CopyThePlan(UpdateInteraction& ui, RunLog& log, const UpdateRequest& reques
         if (end == StepEnd::PassedOver) ++result.copiesPassedOver;
         if (!CopiesIntoTheInstallation(step)) continue;
         ++installationCopies;
-        if (end == StepEnd::PassedOver) ++installationCopiesFailed;
+        if (end == StepEnd::PassedOver) {
+            ++installationCopiesFailed;
+            copies.PassedOver(number);
+        }
         if (!EndsTheSet(number)) continue;
         const int kept =
             static_cast<int>(OnWorkThread(ui, [&] { return DWORD(copies.FinishSet()); }));

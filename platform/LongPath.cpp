@@ -50,6 +50,14 @@ std::wstring NativePathOf(const std::wstring& longPath) {
     return native;
 }
 
+std::wstring LongPathOfNative(const std::wstring& nativePath) {
+    if (!StartsWith(nativePath, L"\\??\\")) return nativePath;
+    std::wstring longPath = nativePath;
+    longPath[1] = L'\\';
+    longPath[2] = L'?';
+    return longPath;
+}
+
 bool IsOnNetwork(const std::wstring& longPath) {
     if (StartsWith(longPath, L"\\\\?\\UNC\\")) return true;
     if (longPath.size() < 7 || longPath[5] != L':') return false;

@@ -14,6 +14,9 @@ std::wstring PlainPathOf(const std::wstring& longPath);
 // The same path as the system's rename list names it: "\??\C:\...".
 std::wstring NativePathOf(const std::wstring& longPath);
 
+// A path as the rename list names it ("\??\C:\...", "\??\UNC\...") in the long form.
+std::wstring LongPathOfNative(const std::wstring& nativePath);
+
 // True for a share or a drive mapped to one: other PCs may hold its files, and the system
 // schedules no rename there.
 bool IsOnNetwork(const std::wstring& longPath);

@@ -31,23 +31,40 @@ std::wstring PendingNames() {
     return data;
 }
 
-// True when a pair renames source, to target when one is given.
-bool PairListed(const std::wstring& source, const wchar_t* target) {
+// Each pair's source and target as the list names them (a replaced target without its "!"),
+// in the list's order; a delete has no target.
+template <typename Each>
+void ForEachPair(Each each) {
     const std::wstring data = PendingNames();
     const wchar_t* name = data.c_str();
     const wchar_t* const end = name + data.size();
     while (name < end && *name) {
         const wchar_t* to = name + lstrlenW(name) + 1;
         if (to >= end) break;
-        const wchar_t* named = *to == L'!' ? to + 1 : to;
-        if (!lstrcmpiW(name, source.c_str()) && *to && (!target || !lstrcmpiW(named, target)))
-            return true;
+        if (*to) each(name, *to == L'!' ? to + 1 : to);
         name = to + lstrlenW(to) + 1;
     }
-    return false;
+}
+
+// True when a pair renames source, to target when one is given.
+bool PairListed(const std::wstring& source, const wchar_t* target) {
+    bool listed = false;
+    ForEachPair([&](const wchar_t* from, const wchar_t* to) {
+        listed = listed || (!lstrcmpiW(from, source.c_str()) && (!target || !lstrcmpiW(to, target)));
+    });
+    return listed;
 }
 
 }  // namespace
+
+std::vector<std::wstring> PendingSourcesFor(const std::wstring& target) {
+    const std::wstring named = NativePathOf(target);
+    std::vector<std::wstring> sources;
+    ForEachPair([&](const wchar_t* source, const wchar_t* to) {
+        if (!lstrcmpiW(to, named.c_str())) sources.push_back(LongPathOfNative(source));
+    });
+    return sources;
+}
 
 bool RenameIsPending(const std::wstring& from, const std::wstring& to) {
     return PairListed(NativePathOf(from), NativePathOf(to).c_str());

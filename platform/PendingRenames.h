@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -11,5 +12,9 @@ bool RenameIsPending(const std::wstring& from, const std::wstring& to);
 // True when a rename pending for the next start of Windows takes this file's name away: such a
 // file is not a leftover to remove.
 bool IsPendingRenameSource(const std::wstring& path);
+
+// The files that renames pending for the next start of Windows put in the target's place, in
+// the order the system renames them, in the long form (the target in the long form too).
+std::vector<std::wstring> PendingSourcesFor(const std::wstring& target);
 
 }  // namespace platform

@@ -25,9 +25,13 @@ DWORD ElevatedBesides::Write(int step, std::unique_ptr<HeldFolder> folder, const
         if (written) SetFileTime(file, nullptr, nullptr, written);
         return 0;
     };
-    if (const DWORD error = folder->WriteBeside(name, name, write, beside)) return error;
+    // What lands first at the restart is what this file must look like then.
+    const HeldFolder::Waiting earlier = folder->WaitingFor(name);
+    const std::wstring replaced = earlier.any ? earlier.last : name;
+    if (const DWORD error = folder->WriteBeside(name, replaced, write, beside)) return error;
     waiting.folder = std::move(folder);
     waiting.name = name;
+    waiting.replaced = replaced;
     waiting.beside = std::move(beside);
     return 0;
 }
@@ -41,8 +45,8 @@ std::optional<DWORD> ElevatedBesides::TakeName(int step, bool atRestart) {
         if (!error) waiting = Waiting();
         return error;
     }
-    const bool readOnly = waiting.folder->MarksOf(waiting.name) & FILE_ATTRIBUTE_READONLY;
-    const DWORD error = waiting.folder->TakeNameAtRestart(waiting.beside, waiting.name, readOnly);
+    const DWORD error =
+        waiting.folder->TakeNameAtRestart(waiting.beside, waiting.name, waiting.replaced);
     if (error) Remove(waiting);
     waiting = Waiting();
     return error;

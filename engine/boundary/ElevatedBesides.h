@@ -35,6 +35,7 @@ private:
     struct Waiting {
         std::unique_ptr<HeldFolder> folder;
         std::wstring name;
+        std::wstring replaced;  // what stands at the name when its rename at the restart comes
         FileBeside beside;
     };
     static void Remove(Waiting& waiting);

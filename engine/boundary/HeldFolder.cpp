@@ -264,25 +264,44 @@ DWORD HeldFolder::TakeName(FileBeside& beside, const std::wstring& target) const
 }
 
 // The system renames at the start by path and cannot clear a mark first: the new file carries
-// the mark already, and the old one has it cleared.
+// the mark already, and the one it replaces then has it cleared.
 DWORD HeldFolder::TakeNameAtRestart(FileBeside& beside, const std::wstring& target,
-                                    bool readOnly) const {
+                                    const std::wstring& replaced) const {
     if (!beside.IsOpen() || !IsHeld()) return ERROR_INVALID_HANDLE;
     const std::wstring from = PathOf(beside.Name());
     const std::wstring to = PathOf(target);
+    const bool readOnly =
+        !replaced.empty() && (SetReadOnlyMark(replaced, false) & FILE_ATTRIBUTE_READONLY);
     if (readOnly)
         platform::SetMarksOf(beside.Handle(),
                              platform::MarksOf(beside.Handle()) | FILE_ATTRIBUTE_READONLY);
-    const bool oldReadOnly = SetReadOnlyMark(target, false) & FILE_ATTRIBUTE_READONLY;
     if (!platform::RenameIsPending(from, to) &&
         !MoveFileExW(from.c_str(), to.c_str(),
                      MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)) {
         const DWORD error = GetLastError();
-        if (oldReadOnly) SetReadOnlyMark(target, true);
+        if (readOnly) SetReadOnlyMark(replaced, true);
         return error;
     }
     beside.Close();
     return 0;
+}
+
+HeldFolder::Waiting HeldFolder::WaitingFor(const std::wstring& target) const {
+    Waiting waiting;
+    for (const std::wstring& source : platform::PendingSourcesFor(PathOf(target))) {
+        if (GetFileAttributesW(source.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+        waiting.any = true;
+        waiting.last.clear();
+        const bool inFolder =
+            source.size() > prefix_.size() &&
+            CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, source.data(),
+                           static_cast<int>(prefix_.size()), prefix_.data(),
+                           static_cast<int>(prefix_.size())) == CSTR_EQUAL &&
+            source.find(L'\\', prefix_.size()) == std::wstring::npos;
+        if (inFolder && KindOf(source.substr(prefix_.size())) == EntryKind::File)
+            waiting.last = source.substr(prefix_.size());
+    }
+    return waiting;
 }
 
 DWORD HeldFolder::HeldByAnother(const std::wstring& name) const {

@@ -91,13 +91,26 @@ public:
     // bytes, flushed to the disk. 0 with beside open, or the error (nothing is left then).
     DWORD WriteBeside(const std::wstring& target, const std::wstring& carryFrom, WriteBytes write,
                       FileBeside& beside) const;
+    // What renames pending for the next start of Windows will have put in the target's place
+    // when one more comes: any is set when one waits (its file still there); last names the file
+    // the last of them takes from, when it is a plain file of this folder, else it is empty.
+    struct Waiting {
+        bool any = false;
+        std::wstring last;
+    };
+    Waiting WaitingFor(const std::wstring& target) const;
+
     // The file beside takes the target's name now, within the folder, through its handle, with
     // the target's read-only mark: 0 or the error, the file beside left as it was then; a
     // sharing violation when another program holds the target.
     DWORD TakeName(FileBeside& beside, const std::wstring& target) const;
     // The same at the next start of Windows, by the system, by path; the handle is closed and
-    // the file left to wait. readOnly: the mark the file is to carry then.
-    DWORD TakeNameAtRestart(FileBeside& beside, const std::wstring& target, bool readOnly) const;
+    // the file left to wait. replaced: the plain file that will stand at the target's name when
+    // the rename comes (the target, or the file a rename that waits already takes from; empty
+    // when that is none of this folder's): the new file takes its read-only mark, which it
+    // loses, so that the system can rename over it.
+    DWORD TakeNameAtRestart(FileBeside& beside, const std::wstring& target,
+                            const std::wstring& replaced) const;
     // The file beside removed, through its handle.
     void Remove(FileBeside& beside) const;
 

@@ -646,6 +646,7 @@ TEST_F(RunUpdateTest, LogTellsEachStepOfATypicalRun) {
          "copy 5 \"mark.ico\" to \"c:\\\\mark.ico\": ok",
          "copy 6 \"q\" to \"d:\\\\apps\\\\sys\\\\q\": ok",
          "copy 7 \"reportd.exe\" to \"d:\\\\apps\\\\sys\\\\reportd.exe\": ok",
+         "the installation's files take their names: 6 renames",
          "the installation's files took their names",
          "desktop folder \"e:\\\\desktop\"",
          "copy 8 \"skorel.exe\" to \"e:\\\\desktop\\\\skorel.exe\": ok",
@@ -680,6 +681,7 @@ TEST_F(RunUpdateTest, LogTellsAFailedCopyAndTheAnswers) {
         rest, {"no drive holds the product: asking for the folder", "folder typed \"f:\\\\sys\"",
                "copy 1 .*: ok", "copy 2 .*: ok", failed, "copy 3: retry", failed, "copy 3: skip",
                "copy 4 .*: ok", "copy 5 .*: ok", "copy 6 .*: ok", "copy 7 .*: ok",
+               "the installation's files take their names: 5 renames",
                "the installation's files took their names", "desktop folder .*", "copy 8 .*: ok",
                "recorded \"f:\\\\sys\"", "completion dialog: cancel"});
     held.LetGo();

@@ -697,12 +697,16 @@ INSTANTIATE_TEST_SUITE_P(IconAndLauncher, HeldSingleTest, testing::Values(size_t
                              return info.param == 4 ? "Icon" : "Launcher";
                          });
 
-// Not elevated, nothing can be scheduled: the others change now, the held one is passed over.
+// Not elevated, nothing can be scheduled: the held one is passed over, and with it the set
+// keeps its old files whole.
 TEST_F(FilesInUse, UnelevatedRunPassesOverTheHeldFileAndEndsWithTwo) {
     HeldOpen held(kInstallation + "\\qq"s, FILE_SHARE_READ | FILE_SHARE_WRITE);
     EXPECT_EQ(RunUnelevated("/S"), 2u) << Log();
-    EXPECT_EQ(SetState(), "hh=new h=new qq=old qmx.pif=new q=new reportd.exe=new") << Log();
+    EXPECT_EQ(SetState(), AllSix("old")) << Log();
     EXPECT_NE(Log().find("copy 3: skip"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("copy 3 passed over: the installation was left as it was"),
+              std::string::npos)
+        << Log();
     EXPECT_EQ(restart::PendingRenames(), std::vector<std::wstring>());
 }
 
@@ -765,8 +769,9 @@ TEST_F(FilesInUse, DenyNoneHolderThenRestartThenReRun) {
     EXPECT_EQ(afterSecondRestart, AllSix("new"));
 }
 
-// A second run before the restart leaves the first run's files and renames as they are: its own
-// files go by names of their own, and their renames come after the first run's.
+// A second run before the restart leaves the first run's files and renames as they are: what
+// they put in place is what counts. Its own files go by names of their own, their renames come
+// after the first run's, and a file whose waiting one holds its bytes already is not written.
 TEST_F(FilesInUse, SecondRunWhileRenamesArePendingComesAfterThem) {
     HeldOpen held(kInstallation + "\\qq"s);
     ASSERT_EQ(Run("/S").exitCode, 3010u) << Log();
@@ -777,8 +782,9 @@ TEST_F(FilesInUse, SecondRunWhileRenamesArePendingComesAfterThem) {
     testfiles::PlaceFile(kUpdateFolder + "\\hh"s, "second run's hh");
     EXPECT_EQ(Run("/S").exitCode, 3010u) << Log();
     const std::vector<std::wstring> both = restart::PendingRenames();
-    ASSERT_EQ(both.size(), 24u);
+    ASSERT_EQ(both.size(), 14u) << "only hh changed";
     EXPECT_EQ(std::vector<std::wstring>(both.begin(), both.begin() + 12), pending);
+    EXPECT_EQ(lstrcmpiW(both[13].c_str(), L"!\\??\\e:\\apps\\sys\\hh"), 0) << "hh's rename last";
     EXPECT_EQ(ReadFile(firstBeside[0]), ContentOf("hh")) << "the first run's file as it was";
     held.LetGo();
     RestartWindows();

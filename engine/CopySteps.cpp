@@ -116,8 +116,8 @@ Attempt TryCopy(UpdateInteraction& ui, RunLog& log, FileCopies& copies, const Co
     CopyByWhoMay(ui, log, copies, request, step, number, source, false, attempt);
     const bool failed = attempt.error != 0;
     const char* done = attempt.placed.waitsAlready ? ": waits for the restart already"
-                       : attempt.placed.upToDate ? ": already up to date"
-                                                 : ": ok";
+                       : attempt.placed.upToDate   ? ": already up to date"
+                                                   : ": ok";
     log.Line({"copy ", copy, " ", QuotedPath(source), " to ", QuotedPath(*target), attempt.by,
               !failed ? done : ": error ", failed ? LogText(Decimal(attempt.error)) : LogText(""),
               failed ? " " : ""},

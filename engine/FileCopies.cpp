@@ -121,8 +121,9 @@ DWORD FileCopies::Place(const Copy& copy, Placed& placed) {
     const HeldFolder::Waiting waiting = folder.WaitingFor(name);
     earlierRenames_ = earlierRenames_ || (copy.inSet && waiting.any);
     if (!copy.atRestart) {
-        if (waiting.any ? !waiting.last.empty() && HoldsSameBytes(folder, waiting.last, from.Handle())
-                        : IsUpToDate(folder, name, from.Handle())) {
+        if (waiting.any
+                ? !waiting.last.empty() && HoldsSameBytes(folder, waiting.last, from.Handle())
+                : IsUpToDate(folder, name, from.Handle())) {
             placed.upToDate = true;
             placed.waitsAlready = waiting.any;
             if (waiting.any) restartPending_ = true;
@@ -285,7 +286,8 @@ int FileCopies::FinishSet() {
     }
     const Decimal renames(set_.size());
     size_t renamed = 0;
-    if (!setAtRestart_) log_.Line({"the installation's files take their names: ", renames, " renames"});
+    if (!setAtRestart_)
+        log_.Line({"the installation's files take their names: ", renames, " renames"});
     for (; !setAtRestart_ && renamed < set_.size(); ++renamed) {
         Member& member = set_[renamed];
         const DWORD error = TakeName(installation_, member);

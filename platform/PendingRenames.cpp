@@ -50,7 +50,8 @@ void ForEachPair(Each each) {
 bool PairListed(const std::wstring& source, const wchar_t* target) {
     bool listed = false;
     ForEachPair([&](const wchar_t* from, const wchar_t* to) {
-        listed = listed || (!lstrcmpiW(from, source.c_str()) && (!target || !lstrcmpiW(to, target)));
+        listed =
+            listed || (!lstrcmpiW(from, source.c_str()) && (!target || !lstrcmpiW(to, target)));
     });
     return listed;
 }

@@ -292,12 +292,11 @@ HeldFolder::Waiting HeldFolder::WaitingFor(const std::wstring& target) const {
         if (GetFileAttributesW(source.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
         waiting.any = true;
         waiting.last.clear();
-        const bool inFolder =
-            source.size() > prefix_.size() &&
-            CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, source.data(),
-                           static_cast<int>(prefix_.size()), prefix_.data(),
-                           static_cast<int>(prefix_.size())) == CSTR_EQUAL &&
-            source.find(L'\\', prefix_.size()) == std::wstring::npos;
+        const bool inFolder = source.size() > prefix_.size() &&
+                              CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, source.data(),
+                                             static_cast<int>(prefix_.size()), prefix_.data(),
+                                             static_cast<int>(prefix_.size())) == CSTR_EQUAL &&
+                              source.find(L'\\', prefix_.size()) == std::wstring::npos;
         if (inFolder && KindOf(source.substr(prefix_.size())) == EntryKind::File)
             waiting.last = source.substr(prefix_.size());
     }

@@ -19,6 +19,7 @@
 #include "tests/support/Restart.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/UnixCommand.h"
 
 namespace {
 
@@ -710,26 +711,38 @@ TEST_F(FilesInUse, UnelevatedRunPassesOverTheHeldFileAndEndsWithTwo) {
     EXPECT_EQ(restart::PendingRenames(), std::vector<std::wstring>());
 }
 
-// The start-up script runs the update again at every boot, while the product runs.
-TEST_F(FilesInUse, ReRunOnAnUpdatedPcWritesNothingAndEndsWithZero) {
+// The start-up script runs the update again at every boot, while the product runs: holding its
+// files sharing reading, or sharing nothing (then the files cannot be read, and their sizes and
+// times of writing, the sources' since each copy, tell that they hold the update's bytes).
+class UpdatedPcTest : public FilesInUse, public testing::WithParamInterface<DWORD> {};
+
+// The file's identity on its volume: a file replaced, even by one of the same bytes and time, is
+// another file.
+ULONGLONG FileIndexOf(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    BY_HANDLE_FILE_INFORMATION information = {};
+    const BOOL got = file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &information);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    return got ? ULONGLONG(information.nFileIndexHigh) << 32 | information.nFileIndexLow : 0;
+}
+
+TEST_P(UpdatedPcTest, ReRunWritesNothingAndEndsWithZero) {
     ASSERT_EQ(Run("/S").exitCode, 0u) << Log();
-    std::vector<FILETIME> written;
+    const std::vector<std::string> targets = TargetsFor(kInstallation);
+    std::vector<ULONGLONG> files;
     std::vector<std::unique_ptr<HeldOpen>> held;
-    for (const std::string& target : TargetsFor(kInstallation)) {
-        testfiles::SetWriteYear(target, 2001);
-        WIN32_FILE_ATTRIBUTE_DATA data;
-        ASSERT_TRUE(GetFileAttributesExA(target.c_str(), GetFileExInfoStandard, &data));
-        written.push_back(data.ftLastWriteTime);
-        held.push_back(std::make_unique<HeldOpen>(target, FILE_SHARE_READ));
+    for (const std::string& target : targets) {
+        files.push_back(FileIndexOf(target));
+        ASSERT_NE(files.back(), 0u) << target;
+        held.push_back(std::make_unique<HeldOpen>(target, GetParam()));
     }
     const programrun::Result run = Run("/S");
     EXPECT_EQ(run.exitCode, 0u) << Log();
-    const std::vector<std::string> targets = TargetsFor(kInstallation);
+    held.clear();
     for (size_t step = 0; step < targets.size(); ++step) {
-        WIN32_FILE_ATTRIBUTE_DATA data;
-        ASSERT_TRUE(GetFileAttributesExA(targets[step].c_str(), GetFileExInfoStandard, &data));
-        EXPECT_EQ(CompareFileTime(&data.ftLastWriteTime, &written[step]), 0)
-            << targets[step] << ": not written";
+        EXPECT_EQ(FileIndexOf(targets[step]), files[step]) << targets[step] << ": replaced";
         EXPECT_NE(Log().find("copy " + std::to_string(step + 1) + " "), std::string::npos);
     }
     size_t upToDate = 0;
@@ -739,6 +752,11 @@ TEST_F(FilesInUse, ReRunOnAnUpdatedPcWritesNothingAndEndsWithZero) {
     EXPECT_EQ(upToDate, targets.size()) << Log();
     EXPECT_EQ(SetState(), AllSix("new"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sharing, UpdatedPcTest, testing::Values(DWORD(FILE_SHARE_READ), DWORD(0)),
+                         [](const testing::TestParamInfo<DWORD>& info) {
+                             return info.param ? "ReadSharing" : "NoSharing";
+                         });
 
 // The deployment's case: the product holds qq with a deny-none open while /S runs; later the
 // PC restarts, and at the next boot the script runs the update again with the product running.
@@ -790,6 +808,264 @@ TEST_F(FilesInUse, SecondRunWhileRenamesArePendingComesAfterThem) {
     RestartWindows();
     EXPECT_EQ(ReadFile(kInstallation + "\\hh"s), "second run's hh");
     EXPECT_EQ(SetState(), "hh=second run's hh h=new qq=new qmx.pif=new q=new reportd.exe=new");
+}
+
+// What reaches the installation at the restart when runs follow each other before it: run A,
+// with qq held, leaves the set to the restart; a later run B, of another version, is ended at
+// chosen moments, or fails. The restart must put one version in place whole, never a file cut
+// short or two versions mixed. A new wineserver carries out the renames, as wineboot -r does.
+class RestartSetTest : public FilesInUse {
+public:
+    static constexpr DWORD kMiB = 1 << 20;
+    static constexpr DWORD kLaterMiB = 16;
+
+    // Run B's bytes: large, so that a run can be ended while it writes any one of them.
+    static std::string Later(const std::string& name) {
+        std::string bytes(kLaterMiB * kMiB, name[0]);
+        bytes.replace(0, name.size(), name);
+        return bytes;
+    }
+
+    static void PlaceLaterVersion() {
+        for (const char* name : kSet)
+            testfiles::WriteFile(kUpdateFolder + "\\"s + name, Later(name));
+    }
+
+    // Each of the six: "old", "A" (ContentOf), "B" (Later) or how many bytes it holds else.
+    static std::string Versions() {
+        std::string versions;
+        for (const char* name : kSet) {
+            const std::optional<std::string> content = ReadFile(kInstallation + "\\"s + name);
+            versions += versions.empty() ? "" : " ";
+            versions += !content                      ? "(none)"
+                        : *content == "old"           ? "old"
+                        : *content == ContentOf(name) ? "A"
+                        : *content == Later(name)     ? "B"
+                                                      : std::to_string(content->size()) + " bytes";
+        }
+        return versions;
+    }
+
+    static std::string AllSixAre(const char* version) {
+        std::string all;
+        for (size_t at = 0; at < std::size(kSet); ++at)
+            all += (at ? " " : "") + std::string(version);
+        return all;
+    }
+
+    // Run A: qq held while it runs, its set left to the restart.
+    void RunA() {
+        HeldOpen held(kInstallation + "\\qq"s);
+        ASSERT_EQ(Run("/S").exitCode, 3010u) << Log();
+        ASSERT_EQ(restart::PendingRenames().size(), 12u);
+    }
+
+    // The size of the largest file beside the target that is not run A's.
+    static DWORD LaterBesideBytes(const std::string& target) {
+        DWORD most = 0;
+        for (const std::string& beside : testfiles::FilesBeside(target)) {
+            WIN32_FILE_ATTRIBUTE_DATA data;
+            if (GetFileAttributesExA(beside.c_str(), GetFileExInfoStandard, &data) &&
+                data.nFileSizeLow > most)
+                most = data.nFileSizeLow;
+        }
+        return most;
+    }
+
+    // Run B, ended once half of the member's file is written beside its target.
+    static bool RunBEndedWhileWriting(const char* member) {
+        const std::string target = kInstallation + "\\"s + member;
+        bool killed = false;
+        Run("/S", [&](DWORD process) {
+            HANDLE handle = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, process);
+            ASSERT_TRUE(handle);
+            for (DWORD waited = 0; !killed && waited < 30000; ++waited, Sleep(1)) {
+                if (LaterBesideBytes(target) >= kLaterMiB * kMiB / 2)
+                    killed = TerminateProcess(handle, 99);
+                if (WaitForSingleObject(handle, 0) == WAIT_OBJECT_0) break;
+            }
+            CloseHandle(handle);
+        });
+        return killed;
+    }
+};
+
+TEST_F(RestartSetTest, LaterRunEndedWhileWritingLeavesTheEarlierSetWhole) {
+    PlaceLaterVersion();
+    for (const char* member : kSet) {
+        SCOPED_TRACE(member);
+        for (const char* name : kSet) testfiles::PlaceFile(kInstallation + "\\"s + name, "old");
+        for (const char* name : kSet)
+            testfiles::WriteFile(kUpdateFolder + "\\"s + name, ContentOf(name));
+        ASSERT_NO_FATAL_FAILURE(RunA());
+        PlaceLaterVersion();
+        ASSERT_TRUE(RunBEndedWhileWriting(member)) << "run B ended before the moment came";
+        EXPECT_EQ(restart::PendingRenames().size(), 12u) << "run B scheduled nothing";
+        RestartWindows();
+        EXPECT_EQ(Versions(), AllSixAre("A"));
+        EXPECT_EQ(restart::PendingRenames(), std::vector<std::wstring>());
+    }
+}
+
+// A leaves the set to the restart; B, the same update with nothing held, finds A's files
+// holding its bytes and writes nothing; C, another version, is ended part way. A's set lands.
+TEST_F(RestartSetTest, EarlierEntriesThenARunThatFindsThemDoneThenOneEnded) {
+    ASSERT_NO_FATAL_FAILURE(RunA());
+    EXPECT_EQ(Run("/S").exitCode, 3010u) << Log();
+    EXPECT_EQ(restart::PendingRenames().size(), 12u) << Log();
+    EXPECT_NE(Log().find("waits for the restart already"), std::string::npos) << Log();
+    PlaceLaterVersion();
+    ASSERT_TRUE(RunBEndedWhileWriting("q"));
+    RestartWindows();
+    EXPECT_EQ(Versions(), AllSixAre("A"));
+}
+
+// B, of another version, runs whole after A: its renames come after A's, and B's set lands.
+TEST_F(RestartSetTest, LaterRunDoneWholeLandsAfterTheEarlierOne) {
+    ASSERT_NO_FATAL_FAILURE(RunA());
+    PlaceLaterVersion();
+    EXPECT_EQ(Run("/S").exitCode, 3010u) << Log();
+    EXPECT_NE(Log().find("renames of an earlier run wait for the restart: this run's come after "
+                         "them"),
+              std::string::npos)
+        << Log();
+    EXPECT_NE(Log().find("the installation's files take their names at the next start of "
+                         "Windows: 6 renames"),
+              std::string::npos)
+        << Log();
+    EXPECT_EQ(Versions(), AllSixAre("old"));
+    RestartWindows();
+    EXPECT_EQ(Versions(), AllSixAre("B"));
+}
+
+// The read-only, hidden and system marks the installation had before A reach the targets at
+// the restart, through B as well.
+TEST_F(RestartSetTest, MarksSurviveASecondRunBeforeTheRestart) {
+    const std::string hh = kInstallation + "\\hh"s;
+    const std::string h = kInstallation + "\\h"s;
+    testfiles::SetMarks(hh, FILE_ATTRIBUTE_READONLY);
+    testfiles::SetMarks(h, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    ASSERT_NO_FATAL_FAILURE(RunA());
+    PlaceLaterVersion();
+    EXPECT_EQ(Run("/S").exitCode, 3010u) << Log();
+    RestartWindows();
+    EXPECT_EQ(Versions(), AllSixAre("B"));
+    EXPECT_EQ(GetFileAttributesA(hh.c_str()) & 0x7, DWORD(FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(GetFileAttributesA(h.c_str()) & 0x7,
+              DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    testfiles::SetMarks(hh, FILE_ATTRIBUTE_NORMAL);
+}
+
+// A drive of its own that fills: a tmpfs of the size given, mounted outside the tests' drives
+// and given a letter of the prefix's (a folder of a drive it were mounted on would be a mount
+// point, which an elevated run writes nothing through).
+class SmallDisk {
+public:
+    SmallDisk(const char* letter, const char* size) : letter_(letter) {
+        const std::string made = unixcommand::Output(
+            "folder=$(mktemp -d) && mount -t tmpfs -o size=" + std::string(size) +
+            " tmpfs \"$folder\" && ln -sfn \"$folder\" \"$WINEPREFIX/dosdevices/" + letter_ +
+            ":\" && echo \"$folder\"");
+        folder_ = made.substr(0, made.find_first_of("\r\n"));
+        EXPECT_FALSE(folder_.empty()) << "cannot mount a small disk as " << letter << ":";
+    }
+    ~SmallDisk() {
+        if (folder_.empty()) return;
+        unixcommand::Run("rm -f \"$WINEPREFIX/dosdevices/" + letter_ + ":\"; umount " +
+                         unixcommand::Quoted(folder_) + " && rmdir " +
+                         unixcommand::Quoted(folder_));
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+private:
+    std::string letter_;
+    std::string folder_;
+};
+
+// Any member that cannot be written keeps all six as they were, unattended: exit 2, the member
+// named, and nothing left beside them.
+TEST_F(FilesInUse, AMemberThatFailsKeepsTheSetAsItWas) {
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<void>()> arrange;
+        const char* told;
+        const char* alsoTold = "";
+    };
+    const std::string installation = kInstallation;
+    const Case kCases[] = {
+        {"its source missing",
+         [] {
+             DeleteFileA((kUpdateFolder + "\\q"s).c_str());
+             return std::shared_ptr<void>();
+         },
+         "copy 6 passed over"},
+        {"a folder in its place",
+         [&] {
+             DeleteFileA((installation + "\\h").c_str());
+             testfiles::MakeFolders(installation + "\\h");
+             return std::shared_ptr<void>();
+         },
+         "copy 2 passed over"},
+        {"its source held",
+         [] { return std::shared_ptr<void>(std::make_shared<HeldOpen>(kUpdateFolder + "\\qq"s)); },
+         "copy 3 passed over", "copy 3: the update's file is held: \"d:\\update\\qq\""},
+        {"its target refused",
+         [&] {
+             return std::shared_ptr<void>(
+                 std::make_shared<testfiles::Unwritable>(installation + "\\qmx.pif"));
+         },
+         "copy 4 passed over"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        testfiles::RemoveTree(installation);
+        InstallProduct(installation);
+        for (const char* name : kSet) testfiles::PlaceFile(installation + "\\" + name, "old");
+        for (const char* name : kUpdateFiles)
+            testfiles::PlaceFile(kUpdateFolder + "\\"s + name, ContentOf(name));
+        {
+            const std::shared_ptr<void> arranged = c.arrange();
+            EXPECT_EQ(Run("/S").exitCode, 2u) << Log();
+        }
+        for (const char* name : kSet) {
+            EXPECT_NE(ReadFile(installation + "\\" + name), ContentOf(name)) << name << ": changed";
+            EXPECT_EQ(testfiles::FilesBeside(installation + "\\" + name),
+                      std::vector<std::string>())
+                << name;
+        }
+        EXPECT_NE(Log().find(c.told + ": the installation was left as it was"s), std::string::npos)
+            << Log();
+        EXPECT_NE(Log().find(c.alsoTold), std::string::npos) << Log();
+        EXPECT_EQ(restart::PendingRenames(), std::vector<std::wstring>()) << "no restart offered";
+    }
+}
+
+// A disk too small for one of B's files: that copy fails (disk full), and the six stay as A
+// left them, now and after the restart, where A's set lands whole.
+TEST_F(RestartSetTest, DiskTooSmallForOneFileKeepsTheSetAsItWas) {
+    const std::string installation = "i:\\sys";
+    const SmallDisk disk("i", "1m");
+    InstallProduct(installation);
+    for (const char* name : kSet) testfiles::PlaceFile(installation + "\\" + name, "old");
+    {
+        HeldOpen held(installation + "\\qq");
+        ASSERT_EQ(Run("/S /D=" + installation).exitCode, 3010u) << Log();
+    }
+    testfiles::WriteFile(kUpdateFolder + "\\q"s, std::string(2 * kMiB, 'q'));
+    EXPECT_EQ(Run("/S /D=" + installation).exitCode, 2u) << Log();
+    // ERROR_DISK_FULL, or ERROR_HANDLE_DISK_FULL for a write cut short.
+    EXPECT_TRUE(Log().find("\\q\": error 112 ") != std::string::npos ||
+                Log().find("\\q\": error 39 ") != std::string::npos)
+        << Log();
+    EXPECT_EQ(restart::PendingRenames().size(), 12u) << "A's renames only";
+    for (const char* name : kSet) EXPECT_EQ(ReadFile(installation + "\\" + name), "old") << name;
+    RestartWindows();
+    for (const char* name : kSet) {
+        EXPECT_EQ(ReadFile(installation + "\\" + name), ContentOf(name)) << name;
+        EXPECT_EQ(testfiles::FilesBeside(installation + "\\" + name), std::vector<std::string>())
+            << name;
+    }
 }
 
 // An elevated run in a folder a standard user may change, where that user has put links: what a

@@ -189,6 +189,23 @@ private:
     std::vector<std::string> paths_;
 };
 
+// Another program holds one of the update's own files: the box names that file, and offers no
+// restart, which could not help; Skip passes over it.
+TEST_F(CopyFailureBox, HeldSourceIsToldByItsOwnPathWithNoRestart) {
+    scene::InstallProduct();
+    const std::string source = std::string(scene::kUpdateFolder) + "\\qq";
+    HeldFile holder(source);
+    ASSERT_TRUE(holder.Held());
+    StartProgram();
+    ASSERT_TRUE(main_);
+    HWND box = InstallUntil(kMessageBoxClass);
+    ASSERT_TRUE(box);
+    ExpectCopyBox(box, source, expected::kFileInUse);
+    EXPECT_FALSE(GetDlgItem(box, IDCONTINUE)) << "a restart offered";
+    keyboard::Press(box, "Escape");
+    CancelTheCompletionDialog(AfterTheBox(box, kCompletionClass));
+}
+
 // Not elevated, a held file of a folder that the user may not change may still wait for the
 // restart: the elevated instance writes the six beside their targets and has their renames
 // scheduled. Until the restart the product runs the old set whole; after it, the new one.

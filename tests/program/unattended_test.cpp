@@ -169,7 +169,9 @@ TEST_F(UnattendedRun, NoInstallationEndsWithOneAndChangesNothing) {
     EXPECT_NE(Log().find("nothing changed"), std::string::npos) << Log();
 }
 
-// Not elevated, a held file cannot wait for the next start of Windows.
+// Not elevated, a held file cannot wait for the next start of Windows: it is passed over, and
+// with it the installation's set stays as it was (its record too: not one file went in). The
+// icon and the launcher, no part of the set, are copied.
 TEST_F(UnattendedRun, HeldTargetIsPassedOverAndEndsWithTwo) {
     InstallProduct(kInstallation);
     testfiles::PlaceFile(kInstallation + "\\q"s, "held");
@@ -179,8 +181,11 @@ TEST_F(UnattendedRun, HeldTargetIsPassedOverAndEndsWithTwo) {
     EXPECT_GE(GetTickCount() - start, 5000u) << "tried again for five seconds";
     held.LetGo();
     EXPECT_EQ(ReadFile(kInstallation + "\\q"s), "held");
-    ExpectCopied(TargetsFor(kInstallation), 5);
-    EXPECT_EQ(Recorded(), kInstallation);
+    const std::vector<std::string> targets = TargetsFor(kInstallation);
+    for (size_t step : {0, 1, 2, 3, 6}) EXPECT_FALSE(ReadFile(targets[step])) << targets[step];
+    EXPECT_EQ(ReadFile(targets[4]), ContentOf("mark.ico"));
+    EXPECT_EQ(ReadFile(targets[7]), ContentOf("skorel.exe"));
+    EXPECT_EQ(Recorded(), "(none)");
     EXPECT_NE(Log().find("copy 6: skip"), std::string::npos) << Log();
 }
 

@@ -279,18 +279,22 @@ cleanup() {
 # A Linux path as the prefix's programs name it: no drive of the prefix leads to it.
 windows_path() { printf '\\\\?\\unix%s' "${1//\//\\}"; }
 
-# Started before the program, so that it sees every window the program shows: a window of a
-# class the script does not go through is described in unexpected_report as soon as it shows.
+# Ready before the program starts, so that it sees every window the program shows: a window of
+# a class the script does not go through is described in unexpected_report as soon as it shows.
+# Started while the demo makes the drives' files, which takes as long as a Wine program's start.
 unexpected_report=
 start_window_watch() {
     unexpected_report=$run/unexpected-windows.txt
-    local ready=$run/window-watch.ready
     env "${wine_env[@]}" wine "$build/tools/unexpected_windows.exe" \
-        "--ready=$(windows_path "$ready")" "--report=$(windows_path "$unexpected_report")" \
+        "--ready=$(windows_path "$run/window-watch.ready")" \
+        "--report=$(windows_path "$unexpected_report")" \
         "${expected_classes[@]}" </dev/null >"$run/window-watch.log" 2>&1 &
     watch_pid=$!
+}
+
+wait_for_window_watch() {
     local deadline=$((SECONDS + wait_seconds))
-    while [ ! -f "$ready" ]; do
+    while [ ! -f "$run/window-watch.ready" ]; do
         if ! kill -0 "$watch_pid" 2>/dev/null || [ $SECONDS -ge $deadline ]; then
             fail "the watch for unexpected windows did not start (see $run/window-watch.log)"
         fi
@@ -511,6 +515,7 @@ main() {
     wineserver -k
     in_time "$wine_seconds" wineserver -w
     wineserver -p </dev/null >/dev/null 2>&1
+    start_window_watch
     fill_drive_c
     make_installation
     make_update_folder
@@ -522,7 +527,7 @@ main() {
         say "The update's main window opens on $DISPLAY. Press Install, then OK in the"
         say "completion dialog; close the main window (Cancel) when you are done."
     fi
-    start_window_watch
+    wait_for_window_watch
     (cd "$update_folder" && exec env "${wine_env[@]}" wine update.exe) \
         </dev/null >"$run/update.log" 2>&1 &
     program_pid=$!

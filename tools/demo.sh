@@ -13,24 +13,49 @@
 # value, the product's recorded launch and the screenshots; its status is 0 only when every one
 # of them is what the typical run gives.
 #
-#   tools/demo.sh [BUILD]    BUILD holds update.exe and tests/qmx.exe (default build/win32); a
-#                            64-bit build runs under 64-bit Wine (tools/wine-env)
+# Nothing in it waits without an end. A window that the run's script has no place for (a box of
+# any kind: a copy that failed, an error) ends the demo at once, with a screenshot and the
+# window's texts in its report, and status 1.
+#
+#   tools/demo.sh [--root=FOLDER] [--leave-out=FILE] [BUILD]
+#       BUILD holds update.exe, tests/qmx.exe and tools/unexpected_windows.exe (default
+#       build/win32); a 64-bit build runs under 64-bit Wine (tools/wine-env). FOLDER takes the
+#       demo's prefixes and screenshots in place of BUILD/demo. FILE, one of the update's files,
+#       is left out of the update's folder, so that its copy fails: a run that must meet a box.
 set -u
 here=$(dirname "$(realpath "$0")")
 repo=$(dirname "$here")
+root='' left_out=''
+while [ $# -gt 0 ]; do
+    case $1 in
+        --root=*) root=$(realpath -m "${1#--root=}") ;;
+        --leave-out=*) left_out=${1#--leave-out=} ;;
+        *) break ;;
+    esac
+    shift
+done
 build=$(realpath -m "${1:-$repo/build/win32}")
-root=$build/demo
+root=${root:-$build/demo}
 template=$root/template
 run=$root/run
 shots=$root/screenshots
 readonly locale=he_IL.UTF-8
 readonly desktop_size=1024x768
+# How long a step of the run may take before the demo calls it hung: far beyond what a loaded
+# machine needs (a window opens within seconds), and within the minute a person would wait.
 readonly wait_seconds=60
+# Making a prefix takes 12-20 s, up to a minute on a loaded machine; Wine's other commands
+# here take a second or two.
+readonly prefix_seconds=300
+readonly wine_seconds=30
 
 # Captions of the windows, as the X server names them.
 readonly main_caption='סקורל מערכות - עדכון גרסה'
 readonly status_caption='התקנה'
 readonly completion_caption='סיום התקנה'
+# The classes of the windows the run's script goes through: the main window, its application
+# window (which shows only a task-bar button), the status window and the completion dialog.
+readonly expected_classes=(Tform1 TApplication TFormStatus TOKBottomDlg)
 
 . "$here/wine-env" "$build"
 
@@ -48,6 +73,10 @@ fail() {
     exit 1
 }
 
+if [ -n "$left_out" ] && [[ " ${update_files[*]} " != *" $left_out "* ]]; then
+    fail "--leave-out names one of the update's files: ${update_files[*]}"
+fi
+
 # --- The prefix ---------------------------------------------------------------------------------
 
 # The Linux folder behind a drive path of the run's prefix.
@@ -60,7 +89,11 @@ linux_path() {
 # folder; the prefix is made under it too, so that the fonts of Wine's title bars ask for the
 # Hebrew character set.
 wine_env=()
-with_locale() { env "${wine_env[@]}" "$@"; }
+# Runs a command for at most that many seconds: one still running then has hung, and is ended
+# (status 124).
+in_time() { timeout --foreground -k 5 "$@"; }
+# Wine's commands: under that locale, each in time.
+with_locale() { in_time "$wine_seconds" env "${wine_env[@]}" "$@"; }
 
 # Made once and copied for every run (a copy takes seconds, a new prefix up to 20).
 make_template() {
@@ -84,7 +117,7 @@ make_template() {
         export WINEPREFIX=$template/prefix
         # The server first, so that it holds none of this script's output pipes.
         with_locale wineserver -p
-        with_locale wineboot -i
+        in_time "$prefix_seconds" env "${wine_env[@]}" wineboot -i || exit 1
         # Hebrew captions in the title bars that Wine draws itself.
         with_locale wine reg add \
             'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
@@ -93,9 +126,11 @@ make_template() {
             with_locale wine attrib +h +s "$folder"
         done
         wineserver -k
-        wineserver -w
-    ) </dev/null >>"$template/make.log" 2>&1 ||
+        in_time "$wine_seconds" wineserver -w
+    ) </dev/null >>"$template/make.log" 2>&1 || {
+        WINEPREFIX=$template/prefix wineserver -k 2>/dev/null
         fail "cannot make a Wine prefix (see $template/make.log)"
+    }
     printf '%s' "$recipe" >"$template/.ready"
 }
 
@@ -171,6 +206,7 @@ make_update_folder() {
     # The icon file is a real icon.
     convert -size 32x32 xc:navy -fill gold -draw 'circle 16,16 16,4' \
         "$update_folder/mark.ico" 2>/dev/null || true
+    [ -z "$left_out" ] || rm -f "$update_folder/$left_out"
     cp "$build/update.exe" "$update_folder/update.exe"
 }
 
@@ -215,15 +251,62 @@ share_virtual_desktop() {
         /d "$desktop_size" /f >/dev/null 2>&1
 }
 
+# Ends a process of the demo's own, given SECONDS to end by itself first: asked, then made to.
+end_process() {
+    local pid=$1 deadline=$((SECONDS + ${2:-0}))
+    while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+    kill "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
+    for _ in $(seq 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+}
+
 cleanup() {
     [ -n "${program_pid:-}" ] && kill "$program_pid" 2>/dev/null
+    [ -n "${watch_pid:-}" ] && kill "$watch_pid" 2>/dev/null
     [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
     if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null
-        wait "$xvfb_pid" 2>/dev/null
+        end_process "$xvfb_pid"
         rm -f "$root/xvfb.pid"
     fi
 }
+
+# --- Windows the run's script has no place for --------------------------------------------------
+
+# A Linux path as the prefix's programs name it: no drive of the prefix leads to it.
+windows_path() { printf '\\\\?\\unix%s' "${1//\//\\}"; }
+
+# Ready before the program starts, so that it sees every window the program shows: a window of
+# a class the script does not go through is described in unexpected_report as soon as it shows.
+# Started while the demo makes the drives' files, which takes as long as a Wine program's start.
+unexpected_report=
+start_window_watch() {
+    unexpected_report=$run/unexpected-windows.txt
+    env "${wine_env[@]}" wine "$build/tools/unexpected_windows.exe" \
+        "--ready=$(windows_path "$run/window-watch.ready")" \
+        "--report=$(windows_path "$unexpected_report")" \
+        "${expected_classes[@]}" </dev/null >"$run/window-watch.log" 2>&1 &
+    watch_pid=$!
+}
+
+wait_for_window_watch() {
+    local deadline=$((SECONDS + wait_seconds))
+    while [ ! -f "$run/window-watch.ready" ]; do
+        if ! kill -0 "$watch_pid" 2>/dev/null || [ $SECONDS -ge $deadline ]; then
+            fail "the watch for unexpected windows did not start (see $run/window-watch.log)"
+        fi
+        sleep 0.1
+    done
+}
+
+unexpected_window_up() { [ -n "$unexpected_report" ] && [ -s "$unexpected_report" ]; }
+
+# A step of the script that did not come is told, unless a window the script has no place for
+# came instead: the report names that window.
+missed() { unexpected_window_up || say "$*"; }
 
 # --- Driving the windows ------------------------------------------------------------------------
 
@@ -235,6 +318,7 @@ wait_for_window() {
         id=$(xdotool search --onlyvisible --name "^${caption}\$" 2>/dev/null | head -n 1)
         [ -n "$id" ] && { printf '%s' "$id"; return 0; }
         kill -0 "$program_pid" 2>/dev/null || return 1
+        unexpected_window_up && return 1
         sleep 0.05
     done
     return 1
@@ -245,6 +329,7 @@ wait_for_focus() {
     local window=$1 deadline=$((SECONDS + 10))
     while [ $SECONDS -lt $deadline ]; do
         [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && return 0
+        unexpected_window_up && return 1
         sleep 0.1
     done
     return 1
@@ -254,6 +339,7 @@ wait_for_focus() {
 activate() {
     local window=$1
     for _ in $(seq 20); do
+        unexpected_window_up && return 1
         xdotool mousemove --window "$window" 60 10 click 1
         sleep 0.2
         [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && return 0
@@ -266,6 +352,7 @@ wait_for_file() {
     local file=$1 deadline=$((SECONDS + wait_seconds))
     while [ $SECONDS -lt $deadline ]; do
         [ -f "$file" ] && return 0
+        unexpected_window_up && return 1
         sleep 0.1
     done
     return 1
@@ -273,19 +360,22 @@ wait_for_file() {
 
 screenshots=()
 take_screenshot() {
-    import -window root "$shots/$1.png" 2>/dev/null && screenshots+=("$shots/$1.png")
+    in_time 10 import -window root "$shots/$1.png" 2>/dev/null && screenshots+=("$shots/$1.png")
 }
 
 # The status window is up only while the update works: pictures are taken for as long as it is,
-# and the last one taken wholly while it was up is kept.
+# and the last one taken wholly while it was up is kept. Up for longer than any update takes, with
+# no box in front of it, the run has hung.
 capture_status_window() {
-    local status
+    local status deadline=$((SECONDS + wait_seconds))
     status=$(wait_for_window "$status_caption" 5) || return 0
-    while is_shown "$status"; do
-        import -window root "$run/status.png" 2>/dev/null || break
+    while is_shown "$status" && ! unexpected_window_up; do
+        [ $SECONDS -lt $deadline ] || { say "the status window did not close"; return 1; }
+        in_time 10 import -window root "$run/status.png" 2>/dev/null || break
         is_shown "$status" && mv "$run/status.png" "$shots/2-status-window.png"
     done
     [ -f "$shots/2-status-window.png" ] && screenshots+=("$shots/2-status-window.png")
+    ! unexpected_window_up
 }
 
 is_shown() {
@@ -296,18 +386,18 @@ is_shown() {
 # the focus when it started) and Escape to close it.
 drive_headless() {
     local main dialog
-    main=$(wait_for_window "$main_caption") || { say "the main window did not open"; return 1; }
-    wait_for_focus "$main" || { say "the main window did not get the focus"; return 1; }
+    main=$(wait_for_window "$main_caption") || { missed "the main window did not open"; return 1; }
+    wait_for_focus "$main" || { missed "the main window did not get the focus"; return 1; }
     take_screenshot 1-main-window
     xdotool key Return
-    capture_status_window
+    capture_status_window || return 1
     dialog=$(wait_for_window "$completion_caption") ||
-        { say "the completion dialog did not open"; return 1; }
-    wait_for_focus "$dialog" || { say "the completion dialog did not get the focus"; return 1; }
+        { missed "the completion dialog did not open"; return 1; }
+    wait_for_focus "$dialog" || { missed "the completion dialog did not get the focus"; return 1; }
     take_screenshot 3-completion-dialog
     xdotool key Return
-    wait_for_file "$launch_record" || say "the product did not start"
-    activate "$main" || { say "the main window did not get the focus back"; return 1; }
+    wait_for_file "$launch_record" || missed "the product did not start"
+    activate "$main" || { missed "the main window did not get the focus back"; return 1; }
     take_screenshot 4-main-window-after-launch
     xdotool key Escape
 }
@@ -316,7 +406,7 @@ drive_headless() {
 watch_windows() {
     local -A taken=()
     local caption name id
-    while kill -0 "$program_pid" 2>/dev/null; do
+    while kill -0 "$program_pid" 2>/dev/null && ! unexpected_window_up; do
         for pair in "1-main-window:$main_caption" "2-status-window:$status_caption" \
             "3-completion-dialog:$completion_caption"; do
             name=${pair%%:*} caption=${pair#*:}
@@ -324,7 +414,7 @@ watch_windows() {
             id=$(xdotool search --onlyvisible --name "^${caption}\$" 2>/dev/null | head -n 1)
             [ -n "$id" ] || continue
             sleep 0.3
-            import -window "$id" "$shots/$name.png" 2>/dev/null && taken[$name]=1 &&
+            in_time 10 import -window "$id" "$shots/$name.png" 2>/dev/null && taken[$name]=1 &&
                 printf '%s\n' "$shots/$name.png" >>"$run/screenshots.list"
         done
         sleep 0.1
@@ -339,6 +429,16 @@ report() {
     local ok=$1 name source target file
     say ""
     say "What happened:"
+    if unexpected_window_up; then
+        say "  A window the run's script has no place for came up, and the demo ended there:"
+        sed 's/^/    /' "$unexpected_report"
+        if [ -f "$shots/unexpected-window.png" ]; then
+            say "    screenshot: $shots/unexpected-window.png"
+        else
+            say "    (no screenshot: import failed)"
+        fi
+        ok=1
+    fi
     say "  Files copied from e:\\update:"
     for name in "${update_files[@]}"; do
         source=$update_folder/$name
@@ -413,8 +513,9 @@ main() {
     set_desktop_folder
     # A fresh server reads the settings before the first window opens.
     wineserver -k
-    wineserver -w
+    in_time "$wine_seconds" wineserver -w
     wineserver -p </dev/null >/dev/null 2>&1
+    start_window_watch
     fill_drive_c
     make_installation
     make_update_folder
@@ -426,6 +527,7 @@ main() {
         say "The update's main window opens on $DISPLAY. Press Install, then OK in the"
         say "completion dialog; close the main window (Cancel) when you are done."
     fi
+    wait_for_window_watch
     (cd "$update_folder" && exec env "${wine_env[@]}" wine update.exe) \
         </dev/null >"$run/update.log" 2>&1 &
     program_pid=$!
@@ -437,13 +539,26 @@ main() {
         watcher=$!
     fi
     local deadline=$((SECONDS + (headless ? 20 : 3600)))
-    while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
-    if kill -0 "$program_pid" 2>/dev/null; then
+    while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -lt $deadline ] &&
+        ! unexpected_window_up; do
+        sleep 0.2
+    done
+    if unexpected_window_up; then
+        # Given a moment to be drawn whole.
+        sleep 0.5
+        take_screenshot unexpected-window
+        drove=1
+    elif kill -0 "$program_pid" 2>/dev/null; then
         say "the main window did not close"
         drove=1
     fi
-    [ -n "$watcher" ] && wait "$watcher"
-    [ -f "$run/screenshots.list" ] && mapfile -t screenshots <"$run/screenshots.list"
+    # Its last picture is given time to be taken.
+    [ -n "$watcher" ] && end_process "$watcher" 15
+    if [ -f "$run/screenshots.list" ]; then
+        local watched
+        mapfile -t watched <"$run/screenshots.list"
+        screenshots=("${watched[@]}" "${screenshots[@]}")
+    fi
     report $drove
 }
 

@@ -9,7 +9,7 @@ set -euo pipefail
 arch=${1:-$("$(dirname "$0")/machine-arch")}
 
 packages=(
-    make cmake
+    make cmake googletest
     g++-mingw-w64-i686-posix binutils-mingw-w64-i686
     wine
     xvfb xdotool x11-apps imagemagick locales

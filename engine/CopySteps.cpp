@@ -122,6 +122,9 @@ Attempt TryCopy(UpdateInteraction& ui, RunLog& log, FileCopies& copies, const Co
               !failed ? done : ": error ", failed ? LogText(Decimal(attempt.error)) : LogText(""),
               failed ? " " : ""},
              failed ? ReasonForTheLog(attempt.error) : std::wstring());
+    if (!failed && attempt.placed.busyMs)
+        log.Line({"copy ", copy, " ", Quoted(step.source), ": busy ",
+                  Decimal(attempt.placed.busyMs), " ms, then ok"});
     if (attempt.placed.sourceHeld)
         log.Line({"copy ", copy, ": the update's file is held: ", QuotedPath(FullPathOf(source))});
     return attempt;

@@ -7,6 +7,7 @@
 #include "platform/FileBytes.h"
 #include "platform/JoinedText.h"
 #include "platform/LongPath.h"
+#include "platform/BusyRetry.h"
 #include "platform/FileByHandle.h"
 #include "platform/OpenFile.h"
 #include "platform/SystemText.h"
@@ -51,10 +52,11 @@ bool IsUpToDate(const HeldFolder& folder, const std::wstring& name, HANDLE sourc
 }
 
 // 0 when the target may be replaced or is missing; ERROR_SHARING_VIOLATION when another
-// program has it open in any way, also one that lets others read and write it, as a DOS
-// program's deny-none open does; else why this process may not replace it (a read-only mark is
-// no refusal: it is cleared for the rename and set again after it). A link by the target's
-// name is replaced, itself, and what it leads to is left as it is.
+// program holds it so that its replacement would be refused (any open that does not let others
+// delete it, also a DOS program's deny-none open, which shares reading and writing; a reader
+// that shares deleting does not stop it); else why this process may not replace it (a
+// read-only mark is no refusal: it is cleared for the rename and set again after it). A link by
+// the target's name is replaced, itself, and what it leads to is left as it is.
 DWORD RefusalOf(const HeldFolder& folder, const std::wstring& name) {
     switch (folder.KindOf(name)) {
         case EntryKind::Missing:
@@ -67,7 +69,7 @@ DWORD RefusalOf(const HeldFolder& folder, const std::wstring& name) {
         case EntryKind::Unknown:
             return GetLastError() ? GetLastError() : ERROR_ACCESS_DENIED;
     }
-    if (const DWORD held = folder.HeldByAnother(name)) return held;
+    if (const DWORD held = folder.HolderRefusesReplacing(name)) return held;
     const DWORD marks = folder.MarksOf(name);
     const DWORD access = (marks & FILE_ATTRIBUTE_READONLY) ? FILE_WRITE_ATTRIBUTES : GENERIC_WRITE;
     const platform::OpenFile probe(folder.OpenPlainFile(name, access, kShareAll));
@@ -103,15 +105,31 @@ void FileCopies::RemoveLeftovers(int number, const HeldFolder& folder, const std
              QuotedPath(platform::InSystemCodePage(platform::PlainPathOf(folder.PathOf(entry))))});
 }
 
+// A file busy for a moment is waited for, up to a bound for each file: a retry of the step
+// after a file really held waits no more.
 DWORD FileCopies::Place(const Copy& copy, Placed& placed) {
     placed = Placed();
-    const std::wstring source = platform::LongPathOf(copy.source);
-    const platform::OpenFile from(platform::OpenSource(source));
-    if (!from.IsOpen()) {
-        const DWORD error = GetLastError();
-        placed.sourceHeld = IsHeldError(error);
-        if (placed.sourceHeld) placed.holders = platform::HoldersOf(source);
+    DWORD& busySpent = busySpent_[copy.number];
+    const auto whileBusy = [&](platform::FunctionRef<DWORD()> operation) {
+        const DWORD left =
+            busySpent < platform::kBusyLimitMs ? platform::kBusyLimitMs - busySpent : 0;
+        DWORD busy = 0;
+        const DWORD error = platform::WhileBusy(operation, left, busy);
+        busySpent += busy;
+        placed.busyMs += busy;
         return error;
+    };
+    const std::wstring source = platform::LongPathOf(copy.source);
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    const DWORD sourceError = whileBusy([&] {
+        opened = platform::OpenSource(source);
+        return opened == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    });
+    const platform::OpenFile from(opened);
+    if (sourceError) {
+        placed.sourceHeld = IsHeldError(sourceError);
+        if (placed.sourceHeld) placed.holders = platform::HoldersOf(source);
+        return sourceError;
     }
     HeldFolder single;
     HeldFolder& folder = copy.inSet ? installation_ : single;
@@ -130,7 +148,7 @@ DWORD FileCopies::Place(const Copy& copy, Placed& placed) {
             if (copy.inSet && !waiting.any) ++upToDate_;
             return 0;
         }
-        if (const DWORD refusal = RefusalOf(folder, name)) {
+        if (const DWORD refusal = whileBusy([&] { return RefusalOf(folder, name); })) {
             if (IsHeldError(refusal)) placed.holders = platform::HoldersOf(folder.PathOf(name));
             return refusal;
         }
@@ -159,7 +177,8 @@ DWORD FileCopies::Place(const Copy& copy, Placed& placed) {
                error ? ": not scheduled, old: error " : ": at the next start of Windows", error);
         if (!error) restartPending_ = true;
     } else {
-        error = TakeName(folder, member);
+        error = whileBusy([&] { return TakeName(folder, member); });
+        if (IsHeldError(error)) placed.holders = platform::HoldersOf(folder.PathOf(name));
     }
     if (error) folder.Remove(member.beside);
     return error;
@@ -290,11 +309,17 @@ int FileCopies::FinishSet() {
         log_.Line({"the installation's files take their names: ", renames, " renames"});
     for (; !setAtRestart_ && renamed < set_.size(); ++renamed) {
         Member& member = set_[renamed];
-        const DWORD error = TakeName(installation_, member);
+        DWORD busy = 0;
+        const DWORD error = platform::WhileBusy([&] { return TakeName(installation_, member); },
+                                                platform::kBusyLimitMs, busy);
         if (error) {
             Logged(member.number, ": rename failed: error ", error);
             break;
         }
+        if (busy)
+            log_.Line({"copy ", Decimal(member.number), " ",
+                       Quoted(platform::InSystemCodePage(member.name)), ": busy ", Decimal(busy),
+                       " ms, then ok"});
     }
     int kept = 0;
     if (renamed < set_.size()) {

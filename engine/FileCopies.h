@@ -47,6 +47,7 @@ public:
         bool upToDate = false;      // the target holds these bytes already: nothing written
         bool waitsAlready = false;  // what a waiting rename puts in place holds them
         bool sourceHeld = false;    // the error is the source's: another program holds it
+        DWORD busyMs = 0;           // how long another program's handle held it up
         platform::FileHolders holders;  // of a held target or source, where the system can tell
     };
     // The copy: nothing when the target already holds these bytes; a member of the set is
@@ -98,6 +99,7 @@ private:
     std::wstring installationPath_;
     std::vector<Member> set_;
     std::vector<int> passedOver_;
+    DWORD busySpent_[9] = {};     // by step: the time waited for brief holders so far
     int upToDate_ = 0;            // members whose targets hold their bytes now
     bool earlierRenames_ = false;  // renames of an earlier run wait for a member's target
     bool setAtRestart_ = false;

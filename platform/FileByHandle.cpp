@@ -19,13 +19,17 @@ using StatusToErrorFunction = ULONG(NTAPI*)(LONG);
 constexpr int kFileBasicInformation = 4;
 constexpr int kFileRenameInformation = 10;
 constexpr int kFileDispositionInformation = 13;
+constexpr int kFileRenameInformationEx = 65;  // from Windows 10 1607 on
+constexpr ULONG kRenameReplaceIfExists = 0x1;
+constexpr ULONG kRenamePosixSemantics = 0x2;
 
 struct BasicInformation {
     LARGE_INTEGER creation, lastAccess, lastWrite, change;  // 0: left as they are
     ULONG attributes;                                       // 0: left as they are
 };
+// The first member is a BOOLEAN for FileRenameInformation, flags for FileRenameInformationEx.
 struct RenameInformation {
-    BOOLEAN replace;
+    ULONG replaceOrFlags;
     HANDLE folder;
     ULONG nameBytes;
     WCHAR name[1];
@@ -76,16 +80,24 @@ bool ReparseTagOf(HANDLE object, DWORD& tag) {
     return true;
 }
 
+// A file that another program has open, letting others delete it, is replaced where the file
+// system can (POSIX semantics: that program keeps the old file); the rename an older system
+// knows refuses it.
 DWORD RenameWithin(HANDLE file, HANDLE folder, const std::wstring& name, bool replace) {
     const ULONG nameBytes = static_cast<ULONG>(name.size() * sizeof(wchar_t));
     std::vector<char> buffer(sizeof(RenameInformation) + nameBytes);
     auto* information = reinterpret_cast<RenameInformation*>(buffer.data());
-    information->replace = replace;
     information->folder = folder;
     information->nameBytes = nameBytes;
     memcpy(information->name, name.data(), nameBytes);
-    return SetInformation(file, information, static_cast<ULONG>(buffer.size()),
-                          kFileRenameInformation);
+    const ULONG size = static_cast<ULONG>(buffer.size());
+    information->replaceOrFlags = (replace ? kRenameReplaceIfExists : 0) | kRenamePosixSemantics;
+    const DWORD error = SetInformation(file, information, size, kFileRenameInformationEx);
+    if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED &&
+        error != ERROR_INVALID_FUNCTION && error != ERROR_CALL_NOT_IMPLEMENTED)
+        return error;
+    information->replaceOrFlags = replace ? 1 : 0;
+    return SetInformation(file, information, size, kFileRenameInformation);
 }
 
 DWORD RemoveOpenFile(HANDLE file) {

@@ -1,5 +1,7 @@
 #include "engine/boundary/ElevatedBesides.h"
 
+#include "platform/BusyRetry.h"
+
 ElevatedBesides::~ElevatedBesides() {
     for (Waiting& waiting : waiting_) Remove(waiting);
 }
@@ -41,7 +43,11 @@ std::optional<DWORD> ElevatedBesides::TakeName(int step, bool atRestart) {
     Waiting& waiting = waiting_[step];
     if (!waiting.folder || !waiting.beside.IsOpen()) return std::nullopt;
     if (!atRestart) {
-        const DWORD error = waiting.folder->TakeName(waiting.beside, waiting.name);
+        // Another program's open for a moment is waited for, as the user's own renames wait.
+        DWORD busy = 0;
+        const DWORD error = platform::WhileBusy(
+            [&] { return waiting.folder->TakeName(waiting.beside, waiting.name); },
+            platform::kBusyLimitMs, busy);
         if (!error) waiting = Waiting();
         return error;
     }

@@ -303,6 +303,12 @@ HeldFolder::Waiting HeldFolder::WaitingFor(const std::wstring& target) const {
     return waiting;
 }
 
+DWORD HeldFolder::HolderRefusesReplacing(const std::wstring& name) const {
+    const platform::OpenFile probe(OpenPlainFile(name, DELETE, kShareAll));
+    const DWORD error = probe.IsOpen() ? 0 : GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? error : 0;
+}
+
 DWORD HeldFolder::HeldByAnother(const std::wstring& name) const {
     const platform::OpenFile alone(OpenPlainFile(name, GENERIC_READ, 0));
     const DWORD error = alone.IsOpen() ? 0 : GetLastError();

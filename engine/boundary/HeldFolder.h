@@ -79,6 +79,10 @@ public:
     // plain file (ERROR_REPARSE_TAG_MISMATCH for a link, kErrorFolderByTheName for a
     // folder) or the open fails.
     HANDLE OpenPlainFile(const std::wstring& name, DWORD access, DWORD share) const;
+    // ERROR_SHARING_VIOLATION (or ERROR_LOCK_VIOLATION) when another program holds the plain
+    // file of that name in a way that refuses what its replacement needs (an open for deleting
+    // it, which a reader that shares deleting lets through); else 0.
+    DWORD HolderRefusesReplacing(const std::wstring& name) const;
     // ERROR_SHARING_VIOLATION (or ERROR_LOCK_VIOLATION) when another program has the plain
     // file of that name open in any way, also sharing reading, writing and deleting; else 0.
     DWORD HeldByAnother(const std::wstring& name) const;

@@ -243,6 +243,11 @@ DWORD FileCopies::Schedule(HeldFolder& folder, Member& member) {
     return machine_->TakeName(member.number - 1, true);
 }
 
+void FileCopies::LogBusy(const Member& member, DWORD busyMs) {
+    log_.Line({"copy ", Decimal(member.number), " ", Quoted(platform::InSystemCodePage(member.name)),
+               ": busy ", Decimal(busyMs), " ms, then ok"});
+}
+
 void FileCopies::Logged(int number, const char* what, DWORD error) {
     log_.Line({"copy ", Decimal(number), what, error ? LogText(Decimal(error)) : LogText("")});
 }
@@ -303,6 +308,26 @@ int FileCopies::FinishSet() {
         log_.Line({"the installation's files were mixed: ", Decimal(upToDate_),
                    " held these bytes already; the others take them now"});
     }
+    // A rename refused part way would leave the set mixed until the restart: a target another
+    // program still has open, in any way, once the wait for it is spent, sends the whole set
+    // there (a file system that renames over a file its reader lets others delete would have
+    // taken it; one that does not would refuse it).
+    if (!setAtRestart_ && schedulable) {
+        for (const Member& member : set_) {
+            if (member.byElevated) continue;
+            DWORD busy = 0;
+            const DWORD held = platform::WhileBusy(
+                [&] { return installation_.HeldByAnother(member.name); }, platform::kBusyLimitMs,
+                busy);
+            if (!held) {
+                if (busy) LogBusy(member, busy);
+                continue;
+            }
+            Logged(member.number, ": held at the set's end: error ", held);
+            setAtRestart_ = true;
+            break;
+        }
+    }
     const Decimal renames(set_.size());
     size_t renamed = 0;
     if (!setAtRestart_)
@@ -316,10 +341,7 @@ int FileCopies::FinishSet() {
             Logged(member.number, ": rename failed: error ", error);
             break;
         }
-        if (busy)
-            log_.Line({"copy ", Decimal(member.number), " ",
-                       Quoted(platform::InSystemCodePage(member.name)), ": busy ", Decimal(busy),
-                       " ms, then ok"});
+        if (busy) LogBusy(member, busy);
     }
     int kept = 0;
     if (renamed < set_.size()) {

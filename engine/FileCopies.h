@@ -88,6 +88,7 @@ private:
     DWORD Schedule(HeldFolder& folder, Member& member);
     int ScheduleFrom(size_t first);
     int KeepAsItWas(const char* why);
+    void LogBusy(const Member& member, DWORD busyMs);
     void Logged(int number, const char* what, DWORD error);
 
     RunLog& log_;

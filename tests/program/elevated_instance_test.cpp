@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -360,6 +362,26 @@ TEST_F(ElevatedInstanceForAUser, FilesWaitBesideUntilTheyTakeTheirNames) {
     EXPECT_EQ(testfiles::FilesBeside(h), std::vector<std::string>());
     EXPECT_EQ(testfiles::FilesBeside(qq), std::vector<std::string>());
     EXPECT_EQ(restart::PendingRenames(), std::vector<std::wstring>());
+}
+
+// A target another program reads for a moment (letting others read, write and delete it, as a
+// scanner does) when the instance is asked to rename its file: the rename waits for it.
+TEST_F(ElevatedInstanceForAUser, RenameWaitsForAMomentsHolder) {
+    const std::string qq = std::string(kLocked) + "\\qq";
+    testfiles::WriteFile(qq, "old");
+    GiveToAnotherAccount(qq);
+    auto held =
+        std::make_unique<HeldOpen>(qq, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    std::thread release([&] {
+        for (DWORD waited = 0; waited < 30000 && !testfiles::FileBeside(qq); waited += 5) Sleep(5);
+        Sleep(300);
+        held->LetGo();
+    });
+    const ForgedRun run =
+        RunForgedUserInstance({BesideRequest(2, kLocked, "qq's bytes"), NameRequest(2, false)});
+    release.join();
+    EXPECT_EQ(run.replies, std::vector<std::string>(2, kDone));
+    EXPECT_EQ(ReadFile(qq), "qq's bytes");
 }
 
 // A link by the name of a file beside a target, put there by whoever may add a folder there

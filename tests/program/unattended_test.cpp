@@ -815,6 +815,84 @@ TEST_F(FilesInUse, SecondRunWhileRenamesArePendingComesAfterThem) {
     EXPECT_EQ(SetState(), "hh=second run's hh h=new qq=new qmx.pif=new q=new reportd.exe=new");
 }
 
+// Another program holds a target for a moment, as a virus scanner or the shell does, with the
+// sharing they use: none, reading and writing (a DOS program's deny-none open), or everything
+// (a reader that lets others delete: the rename itself meets it). It lets go 300 ms after the
+// step before is done: the copy waits for it and goes on; no retry, no restart.
+class BriefHolderTest : public FilesInUse, public testing::WithParamInterface<DWORD> {};
+
+TEST_P(BriefHolderTest, IsWaitedForAndNeverToldAsHeld) {
+    HeldOpen held(kInstallation + "\\qq"s, GetParam());
+    const programrun::Result run = Run("/S", [&](DWORD) {
+        ASSERT_TRUE(WaitUntilLogHas("copy 2 \"d:\\update\\h\" to")) << Log();
+        Sleep(300);
+        held.LetGo();
+    });
+    EXPECT_EQ(run.exitCode, 0u) << Log();
+    EXPECT_EQ(SetState(), AllSix("new"));
+    EXPECT_EQ(restart::PendingRenames(), std::vector<std::wstring>());
+    const std::string log = Log();
+    const std::string busyLine = "copy 3 \"qq\": busy ";
+    const size_t busy = log.find(busyLine);
+    ASSERT_NE(busy, std::string::npos) << log;
+    const int busyMs = std::atoi(log.c_str() + busy + busyLine.size());
+    EXPECT_GE(busyMs, 200) << log;
+    EXPECT_LT(busyMs, 3000) << log;
+    EXPECT_NE(log.find(" ms, then ok", busy), std::string::npos) << log;
+    EXPECT_EQ(log.find("copy 3: retry"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sharing, BriefHolderTest,
+                         testing::Values(DWORD(0), DWORD(FILE_SHARE_READ | FILE_SHARE_WRITE),
+                                         DWORD(FILE_SHARE_READ | FILE_SHARE_WRITE |
+                                               FILE_SHARE_DELETE)),
+                         [](const testing::TestParamInfo<DWORD>& info) {
+                             return info.param == 0 ? "NoSharing"
+                                    : info.param == (FILE_SHARE_READ | FILE_SHARE_WRITE)
+                                        ? "DenyNone"
+                                        : "All";
+                         });
+
+// A holder that outlasts the wait is held: the set waits for the restart as before, once about
+// three seconds of waiting are spent.
+TEST_F(FilesInUse, HolderBeyondTheWaitIsHeld) {
+    HeldOpen held(kInstallation + "\\qq"s, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(Run("/S").exitCode, 3010u) << Log();
+    EXPECT_GE(GetTickCount() - start, 3000u) << "waited for it first";
+    held.LetGo();
+    EXPECT_EQ(SetState(), AllSix("old+beside")) << Log();
+}
+
+// Every new file of the installation folder, the desktop and c:\\ is opened for 400 ms by a
+// watcher, reading and letting others read and write, as the shell and scanners do: no file of
+// the update is held, nothing waits for the restart.
+TEST_F(FilesInUse, NewFilesReadForAMomentHoldNothingUp) {
+    const std::string ready = "g:\\watcher\\ready";
+    const std::string watched = "g:\\watcher\\log";
+    testfiles::MakeFolders("g:\\watcher");
+    const std::string line = "\"" + testfiles::BuildFile(NEW_FILE_WATCHER) +
+                             "\" --hold-ms=400 --share=rw --ready=" + ready + " --log=" + watched +
+                             " " + kInstallation + " " + kDesktop + " c:\\";
+    PROCESS_INFORMATION watcher = {};
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    std::string commandLine = line;
+    ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                               "c:\\", &startup, &watcher));
+    ASSERT_TRUE(testfiles::WaitForFile(ready)) << "the watcher never watched";
+    const programrun::Result run = Run("/S");
+    DeleteFileA(ready.c_str());
+    EXPECT_EQ(WaitForSingleObject(watcher.hProcess, 10000), WAIT_OBJECT_0);
+    CloseHandle(watcher.hThread);
+    CloseHandle(watcher.hProcess);
+    EXPECT_EQ(run.exitCode, 0u) << Log();
+    EXPECT_EQ(SetState(), AllSix("new"));
+    EXPECT_EQ(restart::PendingRenames(), std::vector<std::wstring>());
+    const std::string holds = ReadFile(watched).value_or("");
+    EXPECT_NE(holds.find("held hh "), std::string::npos) << "the watcher held nothing: " << holds;
+}
+
 // What reaches the installation at the restart when runs follow each other before it: run A,
 // with qq held, leaves the set to the restart; a later run B, of another version, is ended at
 // chosen moments, or fails. The restart must put one version in place whole, never a file cut

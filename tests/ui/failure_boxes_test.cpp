@@ -140,6 +140,44 @@ TEST_F(CopyFailureBox, RetryCopiesOnceTheHolderLetsGo) {
     CancelTheCompletionDialog(dialog);
 }
 
+// Every new file of the installation folder, the desktop and c:\\ is opened for 400 ms by a
+// watcher, reading and letting others read and write, as the shell and scanners do; the six old
+// files are put there anew just before, so that it holds them too while the copies begin. The
+// update waits for each a moment: no box, no notice of a restart; OK starts the product.
+TEST_F(CopyFailureBox, NewFilesReadForAMomentBringNoBox) {
+    scene::InstallProduct();
+    const std::string ready = "g:\\watcher\\ready";
+    const std::string watched = "g:\\watcher\\log";
+    testfiles::MakeFolders("g:\\watcher");
+    std::string line = "\"" + testfiles::BuildFile(NEW_FILE_WATCHER) +
+                       "\" --hold-ms=400 --share=rw --ready=" + ready + " --log=" + watched + " " +
+                       scene::kInstallation + " " + scene::kDesktop + " c:\\";
+    PROCESS_INFORMATION watcher = {};
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, "c:\\",
+                               &startup, &watcher));
+    ASSERT_TRUE(testfiles::WaitForFile(ready)) << "the watcher never watched";
+    StartProgram();
+    ASSERT_TRUE(main_);
+    for (const char* name : kOtherTargets)
+        testfiles::PlaceFile(std::string(scene::kInstallation) + "\\" + name, "older");
+    HWND dialog = InstallUntil(kCompletionClass);
+    EXPECT_FALSE(program_->FindWindowOfClass(kMessageBoxClass)) << "a box came";
+    // Ended before the product starts: it would hold the stand-in's own record a moment too.
+    DeleteFileA(ready.c_str());
+    EXPECT_EQ(WaitForSingleObject(watcher.hProcess, 10000), WAIT_OBJECT_0);
+    CloseHandle(watcher.hThread);
+    CloseHandle(watcher.hProcess);
+    EXPECT_NE(testfiles::ReadFile(watched).value_or("").find("held "), std::string::npos)
+        << "the watcher held nothing";
+    ASSERT_TRUE(dialog);
+    ExpectOthersCopied();
+    keyboard::Press(dialog, "Return");
+    EXPECT_TRUE(testfiles::WaitForFile(std::string(scene::kInstallation) + "\\launch.txt"))
+        << "the product was not started";
+}
+
 // Run elevated, as every run under Wine is, a held file may wait for the next start of
 // Windows: the third choice. The six then all wait, a notice says so, and OK starts nothing.
 TEST_F(CopyFailureBox, AtTheRestartIsToldAndStartsNothing) {

@@ -25,7 +25,7 @@ DWORD FileCopies::Place(const Copy& copy, Placed& placed) {
     placed = Placed();
     std::wstring target = platform::LongPathOf(copy.target);
     if (target.empty()) return GetLastError();
-    const platform::OpenFile from(platform::OpenSource(platform::LongPathOf(copy.source)));
+    const platform::OpenFile from(OpenedSource(sources_, copy.number - 1, copy.source));
     if (!from.IsOpen()) return GetLastError();
     if (!copy.atRestart) {
         if (!RenamePendingFor(target) && platform::HoldsSameBytes(from.Handle(), target)) {

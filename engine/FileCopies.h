@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/HeldSources.h"
 #include "engine/boundary/MachineWideSteps.h"
 #include "engine/RunLog.h"
 #include "platform/FileHolders.h"
@@ -15,8 +16,13 @@
 class FileCopies {
 public:
     // mayScheduleRestart: this process may have the system rename files at the next start.
-    FileCopies(RunLog& log, bool mayScheduleRestart, MachineWideSteps* machine)
-        : log_(log), mayScheduleRestart_(mayScheduleRestart), machine_(machine) {}
+    // sources: a bound program's update files as held, which the copies read; none: by name.
+    FileCopies(RunLog& log, bool mayScheduleRestart, MachineWideSteps* machine,
+               const HeldSources* sources = nullptr)
+        : log_(log),
+          mayScheduleRestart_(mayScheduleRestart),
+          machine_(machine),
+          sources_(sources) {}
     // A run that stops before the set takes its names leaves its files beside, each whole or
     // cut short, for the next run to remove: a session's end may not wait for more.
     FileCopies(const FileCopies&) = delete;
@@ -68,6 +74,7 @@ private:
     RunLog& log_;
     bool mayScheduleRestart_;
     MachineWideSteps* machine_;
+    const HeldSources* sources_;
     // The installation's six, and the one file of another step that waits for the restart.
     Member set_[7];
     size_t count_ = 0;

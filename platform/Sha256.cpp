@@ -47,9 +47,9 @@ DWORD ErrorOr(DWORD fallback) {
 }
 
 bool LoadCryptoApi() {
-    // Vista and XP have no cryptsp.dll: there advapi32, a known DLL, holds the functions itself.
+    // Vista and XP have no cryptsp.dll: there advapi32 holds the functions itself.
     HMODULE functions = LoadSystemDll("cryptsp.dll");
-    if (!functions) functions = GetModuleHandleA("advapi32.dll");
+    if (!functions) functions = LoadSystemDll("advapi32.dll");
     if (!functions || !LoadSystemDll("rsaenh.dll")) return false;
     api.acquireContext = Take<AcquireContextFunction>(functions, "CryptAcquireContextA");
     api.releaseContext = Take<ReleaseContextFunction>(functions, "CryptReleaseContext");

@@ -144,6 +144,9 @@ TEST_F(UnattendedRun, DoesEverythingFromTheProgramsFolderAndEndsWithZero) {
     EXPECT_EQ(Recorded(), kInstallation);
     EXPECT_FALSE(ReadFile(kInstallation + "\\launch.txt"s)) << "the product is not started";
     EXPECT_NE(Log().find("unattended"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("unbound build: no files are bound into this program"), std::string::npos)
+        << "a development build says so\n"
+        << Log();
 }
 
 TEST_F(UnattendedRun, NoInstallationEndsWithOneAndChangesNothing) {

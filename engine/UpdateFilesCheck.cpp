@@ -4,6 +4,7 @@
 
 #include "engine/CopyPlan.h"
 #include "platform/JoinedText.h"
+#include "platform/ProcessFolders.h"
 #include "platform/SystemError.h"
 
 using platform::Joined;
@@ -11,11 +12,11 @@ using platform::Joined;
 namespace {
 
 // The path a box and the log name: in full, as the user finds the file.
-std::string FullPathOf(const std::string& path) {
-    char full[MAX_PATH + 1];
-    const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    if (length == 0 || length > MAX_PATH) return path;
-    return std::string(full, length);
+std::string FullPathOf(const UpdateRequest& request, int step) {
+    if (!request.sourceFolder.empty()) return SourcePathOf(request, step);
+    const std::string folder = platform::CurrentFolder();
+    const bool root = !folder.empty() && folder.back() == '\\';
+    return Joined({folder, root ? "" : "\\", kCopyPlan[step].source});
 }
 
 // A file's size may pass what Decimal holds.
@@ -83,7 +84,7 @@ std::optional<UpdateResult> HoldUpdateFiles(UpdateInteraction& ui, RunLog& log,
         log.Line(
             {"the files bound into this program cannot be read: the update's files cannot "
              "be checked"});
-        return NotTheUpdatesFiles(ui, log, FullPathOf(SourcePathOf(request, 0)));
+        return NotTheUpdatesFiles(ui, log, FullPathOf(request, 0));
     }
     std::string paths[HeldSources::kFiles];
     for (int step = 0; step < HeldSources::kFiles; ++step)
@@ -102,7 +103,7 @@ std::optional<UpdateResult> HoldUpdateFiles(UpdateInteraction& ui, RunLog& log,
     for (int step = 0; step < HeldSources::kFiles; ++step) {
         const DWORD error = sources.Found(step).openError;
         if (!error) continue;
-        const std::string path = FullPathOf(paths[step]);
+        const std::string path = FullPathOf(request, step);
         LogOpenFailure(log, path, error, bound, step);
         if (first.empty()) first = path;
     }
@@ -131,7 +132,7 @@ std::optional<UpdateResult> AwaitUpdateFilesCheck(UpdateInteraction& ui, RunLog&
     std::string first;
     for (int step = 0; step < HeldSources::kFiles; ++step) {
         const bool matches = sources.AsBound(step);
-        const std::string path = FullPathOf(SourcePathOf(request, step));
+        const std::string path = FullPathOf(request, step);
         LogFound(log, path, sources.Found(step), bound, step, matches);
         if (!matches && first.empty()) first = path;
     }

@@ -10,7 +10,9 @@ class RunningUpdate {
 public:
     // The test's own full token, or the limited one linked to it, as UAC starts a program.
     enum class Token { Own, Limited };
-    explicit RunningUpdate(const std::string& folder, Token token = Token::Own);
+    // The program of the build, UPDATE_PROGRAM, unless another file (a Linux path) is given.
+    explicit RunningUpdate(const std::string& folder, Token token = Token::Own,
+                           const char* programFile = UPDATE_PROGRAM);
     ~RunningUpdate();
     RunningUpdate(const RunningUpdate&) = delete;
     RunningUpdate& operator=(const RunningUpdate&) = delete;

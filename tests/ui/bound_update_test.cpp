@@ -1,0 +1,187 @@
+// A program with the update's files bound into it, run with its windows from its update
+// folder: with the files it was made with the update is done; with one changed, cut short,
+// missing or held by another program, a Hebrew box names that file and says that the folder is
+// incomplete or was changed and the update is to be had again, and nothing is written or
+// recorded. The files are held from the press of Install until the copies are done.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestFiles.h"
+#include "tests/support/UpdateFiles.h"
+#include "tests/ui/ExpectedTexts.h"
+#include "tests/ui/support/HeldFile.h"
+#include "tests/ui/support/Keyboard.h"
+#include "tests/ui/support/RunningUpdate.h"
+#include "tests/ui/support/Screen.h"
+#include "tests/ui/support/UpdateScene.h"
+#include "tests/ui/support/WindowTest.h"
+
+namespace {
+
+using testfiles::kUpdateFiles;
+using testfiles::ReadFile;
+
+// The message box shows its text in a static control of this identifier.
+constexpr int kMessageBoxText = 0xFFFF;
+
+std::string SourceOf(size_t step) {
+    return std::string(scene::kUpdateFolder) + "\\" + kUpdateFiles[step];
+}
+
+std::vector<std::string> Targets() {
+    const std::string folder = scene::kInstallation;
+    return {folder + "\\hh",          folder + "\\h",
+            folder + "\\qq",          folder + "\\qmx.pif",
+            "c:\\mark.ico",           folder + "\\q",
+            folder + "\\reportd.exe", std::string(scene::kDesktop) + "\\skorel.exe"};
+}
+
+std::wstring Lowered(std::wstring text) {
+    for (wchar_t& c : text) c = towlower(c);
+    return text;
+}
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+// The update's folder holds the bound program's own files; the installation an older version.
+class BoundUpdateWindow : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        scene::InstallProduct();
+        for (size_t step = 0; step < std::size(kUpdateFiles); ++step) {
+            const std::string fixture =
+                testfiles::BuildFile(UPDATE_PAYLOAD) + "\\" + kUpdateFiles[step];
+            ASSERT_TRUE(CopyFileA(fixture.c_str(), SourceOf(step).c_str(), FALSE)) << fixture;
+            bound_.push_back(ReadFile(SourceOf(step)).value_or(""));
+            testfiles::PlaceFile(Targets()[step], "older");
+        }
+    }
+
+    void StartBoundProgram() { StartProgram(RunningUpdate::Token::Own, BOUND_UPDATE_PROGRAM); }
+
+    void ExpectTheBoundFilesCopied() {
+        for (size_t step = 0; step < bound_.size(); ++step)
+            EXPECT_EQ(ReadFile(Targets()[step]), bound_[step]) << Targets()[step];
+        EXPECT_EQ(scene::RecordedInstallPath(), scene::kInstallation);
+    }
+
+    void CancelTheCompletionDialog() {
+        HWND dialog = ActiveWindowOfClass(kCompletionClass);
+        ASSERT_TRUE(dialog);
+        keyboard::Press(dialog, "Escape");
+        EXPECT_TRUE(program_->WaitForHidden(kCompletionClass));
+    }
+
+    std::vector<std::string> bound_;
+};
+
+TEST_F(BoundUpdateWindow, WithItsOwnFilesTheUpdateIsDone) {
+    StartBoundProgram();
+    ASSERT_TRUE(InstallUntil(kCompletionClass));
+    ExpectTheBoundFilesCopied();
+    CancelTheCompletionDialog();
+}
+
+enum class Damage { ChangedByAByte, CutShort, Missing, HeldByAnotherProgram };
+
+struct DamageCase {
+    const char* name;
+    size_t step;
+    Damage damage;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
+
+const DamageCase kDamageCases[] = {
+    {"ChangedByAByte", 2, Damage::ChangedByAByte},
+    {"CutShort", 6, Damage::CutShort},
+    {"Missing", 4, Damage::Missing},
+    {"HeldByAnotherProgram", 0, Damage::HeldByAnotherProgram},
+};
+
+class BoundUpdateDamagedFolder : public BoundUpdateWindow,
+                                 public testing::WithParamInterface<DamageCase> {};
+
+TEST_P(BoundUpdateDamagedFolder, IsToldInABoxAndNothingIsChanged) {
+    const DamageCase& c = GetParam();
+    const std::string source = SourceOf(c.step);
+    std::string bytes = bound_[c.step];
+    std::unique_ptr<HeldFile> holder;
+    switch (c.damage) {
+        case Damage::ChangedByAByte:
+            bytes[bytes.size() / 2] ^= 0x20;
+            testfiles::WriteFile(source, bytes);
+            break;
+        case Damage::CutShort:
+            bytes.pop_back();
+            testfiles::WriteFile(source, bytes);
+            break;
+        case Damage::Missing:
+            ASSERT_TRUE(DeleteFileA(source.c_str()));
+            break;
+        case Damage::HeldByAnotherProgram:
+            holder = std::make_unique<HeldFile>(source);
+            ASSERT_TRUE(holder->Held());
+            break;
+    }
+    StartBoundProgram();
+
+    HWND box = InstallUntil(kMessageBoxClass);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(TextOf(box), expected::kNotTheUpdatesFilesCaption);
+    const std::wstring text = std::wstring(expected::kNotTheUpdatesFilesText) + L"\n" +
+                              Wide(source) + L"\n\n" + expected::kGetTheUpdateAgain + L" " +
+                              expected::kNothingChanged;
+    EXPECT_EQ(Lowered(TextOf(GetDlgItem(box, kMessageBoxText))), Lowered(text));
+    EXPECT_TRUE(GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) << "right to left";
+    EXPECT_FALSE(IsWindowEnabled(main_));
+    screen::KeepScreenshot(std::string("not-the-updates-files-") + c.name);
+    keyboard::Press(box, "Return");
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000));
+    EXPECT_TRUE(program_->WaitForActive(main_)) << "the main window stays";
+    EXPECT_FALSE(program_->FindWindowOfClass(kCompletionClass) &&
+                 IsWindowVisible(program_->FindWindowOfClass(kCompletionClass)));
+
+    for (const std::string& target : Targets()) {
+        EXPECT_EQ(ReadFile(target), "older") << target;
+        EXPECT_FALSE(ReadFile(target + ".updating")) << target;
+    }
+    EXPECT_EQ(scene::RecordedInstallPath(), "(none)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BoundUpdateDamagedFolder, testing::ValuesIn(kDamageCases),
+                         [](const testing::TestParamInfo<DamageCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// While a held target's box waits for the user, the update's files are still held: another
+// program can neither swap nor change one, and the update, once let go on, copies its own.
+TEST_F(BoundUpdateWindow, FileSwappedAfterTheCheckBeganIsNotTaken) {
+    testfiles::PlaceFile("g:\\other\\qq", "another qq");
+    HeldFile target(Targets()[2]);
+    ASSERT_TRUE(target.Held());
+    StartBoundProgram();
+    HWND box = InstallUntil(kMessageBoxClass);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(TextOf(box), expected::kCopyFailedCaption) << "the held target's box";
+
+    const std::string qq = SourceOf(2);
+    EXPECT_FALSE(MoveFileExA(qq.c_str(), "d:\\update\\qq.old", 0));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
+    EXPECT_FALSE(MoveFileExA("g:\\other\\qq", qq.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_FALSE(CopyFileA("g:\\other\\qq", qq.c_str(), FALSE));
+    EXPECT_FALSE(DeleteFileA(qq.c_str()));
+    EXPECT_EQ(ReadFile(qq), bound_[2]);
+
+    target.LetGo();
+    keyboard::Press(box, "Return");
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000));
+    CancelTheCompletionDialog();
+    ExpectTheBoundFilesCopied();
+}
+
+}  // namespace

@@ -100,14 +100,16 @@ size: build
 	tools/program-size $(BUILD)
 
 # ---- Release ------------------------------------------------------------------------------
-# make release: builds update.exe in a folder of its own and writes dist/update-VERSION/ with
-# it and SHA256SUMS; signs it when given a key (README, "Releasing"). The key's variables go
-# to tools/release through the environment; the password only from a file or the environment.
+# make release PAYLOAD=folder: builds update.exe in a folder of its own with the update's eight
+# files of that folder bound into it, and writes dist/update-VERSION/ with it, the eight files
+# and SHA256SUMS; signs it when given a key (README, "Releasing"). PAYLOAD=none binds none.
+# The variables go to tools/release through the environment; the password only from a file or
+# the environment.
 RELEASE_BUILD ?= build/release
 DIST ?= dist
 SIGN_VARIABLES := SIGN_PKCS12 SIGN_PASSWORD_FILE SIGN_PKCS11_MODULE SIGN_KEY SIGN_CERT \
 	TIMESTAMP_URL SIGN_CA_FILE TIMESTAMP_CA_FILE
-export $(SIGN_VARIABLES)
+export PAYLOAD $(SIGN_VARIABLES)
 
 .PHONY: release
 release: deps

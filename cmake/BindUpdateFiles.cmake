@@ -6,6 +6,9 @@
 #   cmake -DFILES=folder -DTABLE=file -DRC=file [-DIF_THERE=ON] -P this
 # FILES holds the files. IF_THERE: a FILES folder that does not exist gives an unbound program,
 # whose resources are those of resources/update.rc alone; else every file must be there.
+#   cmake -DFILES=folder -DNAMES_TO=file -P this
+# checks only that the folder holds each file, and writes their names to the file, a line each
+# (tools/release takes them from the folder a release is made of).
 
 # The copy plan's sources, in its order (engine/CopyPlan.cpp); the program reads them back in
 # that order and takes no table that names others.
@@ -21,6 +24,21 @@ function(write_if_changed path content)
     file(WRITE "${path}" "${content}")
 endfunction()
 
+function(check_each_file_is_there)
+    foreach(name IN LISTS UPDATE_FILE_NAMES)
+        set(path "${FILES}/${name}")
+        if(NOT EXISTS "${path}" OR IS_DIRECTORY "${path}")
+            message(FATAL_ERROR "the update's files in ${FILES}: ${name} is missing")
+        endif()
+    endforeach()
+endfunction()
+
+if(DEFINED NAMES_TO)
+    check_each_file_is_there()
+    string(REPLACE ";" "\n" names "${UPDATE_FILE_NAMES}")
+    file(WRITE "${NAMES_TO}" "${names}\n")
+    return()
+endif()
 foreach(variable FILES TABLE RC)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "BindUpdateFiles.cmake needs -D${variable}=")
@@ -35,12 +53,10 @@ if(IF_THERE AND NOT EXISTS "${FILES}")
     return()
 endif()
 
+check_each_file_is_there()
 set(table "skorel-update-files 1\n")
 foreach(name IN LISTS UPDATE_FILE_NAMES)
     set(path "${FILES}/${name}")
-    if(NOT EXISTS "${path}" OR IS_DIRECTORY "${path}")
-        message(FATAL_ERROR "the update's files in ${FILES}: ${name} is missing")
-    endif()
     file(SHA256 "${path}" digest)
     file(SIZE "${path}" size)
     string(APPEND table "${name} ${size} ${digest}\n")

@@ -63,7 +63,6 @@ bool HeldSources::Start(const BoundFiles& bound, const std::string (&sources)[kF
     if (!opened || bound.kind != BoundFiles::Bound) {
         failed_ = true;
         checked_ = true;
-        checkEnd_ = GetTickCount();
         for (HANDLE& file : files_) {
             if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
             file = INVALID_HANDLE_VALUE;
@@ -112,6 +111,7 @@ void HeldSources::CheckFile(int step) {
     }
     found.digestTaken = found.readError == 0;
     if (found.digestTaken) found.size = read;
+    found.checkedAt = GetTickCount();
     if (!AsBound(step)) failed_ = true;
 }
 
@@ -126,12 +126,19 @@ bool HeldSources::Wait(platform::FunctionRef<void()> meanwhile) {
             } while (WaitForMultipleObjects(threadCount_, threads_, TRUE, kLookIntervalMs) ==
                      WAIT_TIMEOUT);
         }
-        checkEnd_ = GetTickCount();
         checked_ = true;
     }
     for (int step = 0; step < kFiles; ++step)
         if (!AsBound(step)) return false;
     return true;
+}
+
+DWORD HeldSources::CheckMilliseconds() const {
+    DWORD longest = 0;
+    for (const SourceFound& found : found_)
+        if (found.checkedAt && found.checkedAt - checkStart_ > longest)
+            longest = found.checkedAt - checkStart_;
+    return longest;
 }
 
 bool HeldSources::AsBound(int step) const {

@@ -17,6 +17,7 @@ struct SourceFound {
     ULONGLONG size = 0;   // as opened
     bool digestTaken = false;
     platform::Sha256Digest digest;
+    DWORD checkedAt = 0;  // the tick count once its digest was taken, or not to be had
 };
 
 // The update's eight files as a bound program takes them. Each is opened once, at the start of
@@ -49,7 +50,7 @@ public:
     const SourceFound& Found(int step) const { return found_[step]; }
     bool AsBound(int step) const;
     // How long the check took, from Start to the end of its last file's digest.
-    DWORD CheckMilliseconds() const { return checkEnd_ - checkStart_; }
+    DWORD CheckMilliseconds() const;
     // The step's file as held; INVALID_HANDLE_VALUE when none is.
     HANDLE HeldSource(int step) const;
     // The copies are done: the files may change again.
@@ -71,7 +72,6 @@ private:
     int threadCount_ = 0;
     bool checked_ = false;
     DWORD checkStart_ = 0;
-    DWORD checkEnd_ = 0;
 };
 
 // The handle a copy reads the step's source through: a duplicate of the held one (the file

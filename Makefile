@@ -19,7 +19,7 @@ else
 $(error ARCH is i686 or x86_64, not "$(ARCH)")
 endif
 
-.PHONY: build build-run test soak demo bench bench-startup size deps clean
+.PHONY: build build-run test soak demo bench bench-check bench-startup size deps clean
 
 # Tests run side by side, three per core: most of a test's time is spent waiting for Wine, the
 # X server or the program under test, not computing (2 cores: 103 s at three a core, 124 s at
@@ -85,6 +85,12 @@ demo:
 	$(call say_path,the demo runs)
 	@$(MAKE) --no-print-directory build-run
 	@tools/demo.sh $(RUN_BUILD)
+
+# What the check of a bound program's files costs, against the run without it.
+bench-check:
+	$(call say_path,the check's benchmark runs)
+	@$(MAKE) --no-print-directory build-run
+	tools/bench-check $(RUN_BUILD)
 
 clean:
 	rm -rf build

@@ -34,30 +34,23 @@ std::string SizeAndDigest(ULONGLONG size, const platform::Sha256Digest& digest) 
     return Joined({SizeText(size), " bytes, sha256 ", platform::HexOf(digest)});
 }
 
-std::string Bound(const BoundFiles& bound, int step) {
-    return Joined({"bound ", SizeAndDigest(bound.files[step].size, bound.files[step].digest)});
-}
-
-void LogOpenFailure(RunLog& log, const std::string& path, DWORD error, const BoundFiles& bound,
-                    int step) {
-    log.Line({"update's file ", QuotedPath(path), ": ", Bound(bound, step),
-              "; found none: it cannot be opened, error ", Decimal(error), " "},
-             platform::SystemErrorText(error));
-}
-
-void LogFound(RunLog& log, const std::string& path, const SourceFound& found,
-              const BoundFiles& bound, int step, bool asBound) {
+// As bound, a line with its size and digest; else a line with those bound and what was found:
+// another size or digest, bytes that cannot be read to their end, or no file to be opened.
+void LogFile(RunLog& log, const std::string& path, const SourceFound& found, const BoundFile& bound,
+             bool asBound) {
+    const std::string foundText =
+        found.openError ? std::string("none: it cannot be opened")
+        : found.digestTaken
+            ? SizeAndDigest(found.size, found.digest)
+            : Joined({SizeText(found.size), " bytes that cannot be read to their end"});
     if (asBound)
-        return log.Line({"update's file ", QuotedPath(path), ": ",
-                         SizeAndDigest(found.size, found.digest), ": as bound"});
-    if (!found.digestTaken)
-        return log.Line(
-            {"update's file ", QuotedPath(path), ": NOT AS BOUND: ", Bound(bound, step), "; found ",
-             SizeText(found.size), " bytes that cannot be read to their end, error ",
-             Decimal(found.readError), " "},
-            platform::SystemErrorText(found.readError));
-    log.Line({"update's file ", QuotedPath(path), ": NOT AS BOUND: ", Bound(bound, step),
-              "; found ", SizeAndDigest(found.size, found.digest)});
+        return log.Line({"update's file ", QuotedPath(path), ": ", foundText, ": as bound"});
+    const DWORD error = found.openError ? found.openError : found.readError;
+    log.Line(
+        {"update's file ", QuotedPath(path), ": NOT AS BOUND: bound ",
+         SizeAndDigest(bound.size, bound.digest), "; found ", foundText, error ? ", error " : "",
+         error ? LogText(Decimal(error)) : LogText(""), error ? " " : ""},
+        error ? platform::SystemErrorText(error) : std::wstring());
 }
 
 // Nothing was written or recorded; the user is told of the first file that is not the one bound.
@@ -104,7 +97,7 @@ std::optional<UpdateResult> HoldUpdateFiles(UpdateInteraction& ui, RunLog& log,
         const DWORD error = sources.Found(step).openError;
         if (!error) continue;
         const std::string path = FullPathOf(request, step);
-        LogOpenFailure(log, path, error, bound, step);
+        LogFile(log, path, sources.Found(step), bound.files[step], false);
         if (first.empty()) first = path;
     }
     return NotTheUpdatesFiles(ui, log, first);
@@ -133,7 +126,7 @@ std::optional<UpdateResult> AwaitUpdateFilesCheck(UpdateInteraction& ui, RunLog&
     for (int step = 0; step < HeldSources::kFiles; ++step) {
         const bool matches = sources.AsBound(step);
         const std::string path = FullPathOf(request, step);
-        LogFound(log, path, sources.Found(step), bound, step, matches);
+        LogFile(log, path, sources.Found(step), bound.files[step], matches);
         if (!matches && first.empty()) first = path;
     }
     log.Line({"update's files checked in ", Decimal(sources.CheckMilliseconds()),

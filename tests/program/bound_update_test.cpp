@@ -192,10 +192,10 @@ TEST_P(DamagedFolder, EndsWithSevenAndWritesNothing) {
     const std::string bound = "bound " + SizeAndDigest(bound_[c.step]);
     const bool opened = c.damage == Damage::ChangedByAByte || c.damage == Damage::CutShort;
     const std::string expected =
-        opened ? named + "NOT AS BOUND: " + bound + "; found " + SizeAndDigest(found)
-        : c.damage == Damage::Missing
-            ? named + bound + "; found none: it cannot be opened, error 2 "
-            : named + bound + "; found none: it cannot be opened, error 32 ";
+        named + "NOT AS BOUND: " + bound + "; found " +
+        (opened                        ? SizeAndDigest(found)
+         : c.damage == Damage::Missing ? "none: it cannot be opened, error 2 "
+                                       : "none: it cannot be opened, error 32 ");
     EXPECT_TRUE(LogHas(expected)) << expected << "\n" << Log();
     EXPECT_TRUE(
         LogHas("the update's folder is incomplete or was changed: nothing written, "

@@ -109,6 +109,11 @@ void Locate(UpdateInteraction& ui, RunLog& log, std::atomic<bool>& stop,
             if (!unattended && progress.Take(folder, walked)) ui.ShowSearchProgress(folder, walked);
             if (ui.Ending()) stop = true;
         });
+    // A search over before its first interval has shown nothing yet: the line then holds the
+    // folder it walked first, as it holds the last one shown after a longer search.
+    std::wstring folder;
+    unsigned walked = 0;
+    if (!unattended && progress.Take(folder, walked)) ui.ShowSearchProgress(folder, walked);
 }
 
 // Logs a registry step's error before it ends the update.

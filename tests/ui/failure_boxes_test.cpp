@@ -19,6 +19,7 @@
 #include "tests/ui/support/HeldFile.h"
 #include "tests/ui/support/HeldSource.h"
 #include "tests/ui/support/Keyboard.h"
+#include "tests/ui/support/OfAnotherAccount.h"
 #include "tests/ui/support/RunningUpdate.h"
 #include "tests/ui/support/Screen.h"
 #include "tests/ui/support/UpdateScene.h"
@@ -164,27 +165,6 @@ TEST_F(CopyFailureBox, AtTheRestartIsToldAndStartsNothing) {
     EXPECT_EQ(RegDeleteValueW(key, L"PendingFileRenameOperations"), ERROR_SUCCESS);
     RegCloseKey(key);
 }
-
-// Folders and files of another Unix account: Wine shows them as ones the user may not change,
-// as only administrators may change Program Files on Windows. Given back at the end.
-class OfAnotherAccount {
-public:
-    explicit OfAnotherAccount(std::vector<std::string> paths) : paths_(std::move(paths)) {
-        for (const std::string& path : paths_) SetOwner(path, "nobody");
-    }
-    ~OfAnotherAccount() {
-        for (const std::string& path : paths_) SetOwner(path, "$(id -u)");
-    }
-    OfAnotherAccount(const OfAnotherAccount&) = delete;
-    OfAnotherAccount& operator=(const OfAnotherAccount&) = delete;
-
-private:
-    static void SetOwner(const std::string& path, const char* account) {
-        unixcommand::Run(std::string("chown ") + account + " " +
-                         unixcommand::Quoted(unixcommand::UnixPathOf(path)));
-    }
-    std::vector<std::string> paths_;
-};
 
 // Not elevated, a held file of a folder that the user may not change may still wait for the
 // restart: the elevated instance writes the six beside their targets and has their renames

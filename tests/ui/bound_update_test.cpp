@@ -5,15 +5,19 @@
 // recorded. The files are held from the press of Install until the copies are done.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "resources/ControlIds.h"
+#include "tests/support/Restart.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UpdateFiles.h"
 #include "tests/ui/ExpectedTexts.h"
 #include "tests/ui/support/HeldFile.h"
 #include "tests/ui/support/Keyboard.h"
+#include "tests/ui/support/OfAnotherAccount.h"
 #include "tests/ui/support/RunningUpdate.h"
 #include "tests/ui/support/Screen.h"
 #include "tests/ui/support/UpdateScene.h"
@@ -182,6 +186,50 @@ TEST_F(BoundUpdateWindow, FileSwappedAfterTheCheckBeganIsNotTaken) {
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000));
     CancelTheCompletionDialog();
     ExpectTheBoundFilesCopied();
+}
+
+// Not elevated, a held file of an installation that only administrators may change waits for
+// the restart: the elevated instance writes the six beside their targets. It is handed their
+// bytes as the run holds them, and takes them: they are the ones bound into it.
+TEST_F(BoundUpdateWindow, ElevatedInstanceIsHandedTheHeldFilesAndTakesThem) {
+    const std::string installation = scene::kInstallation;
+    const size_t kSet[] = {0, 1, 2, 3, 5, 6};
+    std::vector<std::string> locked = {"e:\\", "e:\\apps", installation};
+    for (size_t step : kSet) locked.push_back(Targets()[step]);
+    ASSERT_EQ(restart::PendingRenames(), std::vector<std::wstring>()) << "left behind";
+    char temp[MAX_PATH] = "";
+    GetTempPathA(MAX_PATH, temp);
+    testfiles::MakeFolders(std::string(temp, strlen(temp) - 1));
+    const OfAnotherAccount administrators(locked);
+    HeldFile holder(Targets()[2]);
+    ASSERT_TRUE(holder.Held());
+    StartProgram(RunningUpdate::Token::Limited, BOUND_UPDATE_PROGRAM);
+    HWND box = InstallUntil(kMessageBoxClass);
+    ASSERT_TRUE(box);
+    const HWND atRestart = GetDlgItem(box, IDCONTINUE);
+    ASSERT_TRUE(atRestart) << "no restart offered";
+    RECT button;
+    GetWindowRect(atRestart, &button);
+    keyboard::ClickAt((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000));
+    HWND notice = ActiveWindowOfClass(kMessageBoxClass);
+    ASSERT_TRUE(notice);
+    keyboard::Press(notice, "Return");
+    HWND dialog = ActiveWindowOfClass(kCompletionClass);
+    ASSERT_TRUE(dialog);
+    keyboard::Press(dialog, "Return");
+    EXPECT_TRUE(program_->WaitForHidden(kCompletionClass));
+    holder.LetGo();
+
+    for (size_t step : kSet) {
+        EXPECT_EQ(ReadFile(Targets()[step]), "older") << Targets()[step];
+        EXPECT_EQ(ReadFile(Targets()[step] + ".updating"), bound_[step]) << Targets()[step];
+    }
+    EXPECT_EQ(restart::PendingRenames().size(), 12u);
+    const std::string log = ReadFile(std::string(temp) + "update.log").value_or("");
+    EXPECT_NE(log.find("copy 1: handed over for the restart"), std::string::npos) << log;
+    EXPECT_NE(log.find("bound build:"), std::string::npos) << log;
+    restart::ClearPendingRenames();
 }
 
 }  // namespace

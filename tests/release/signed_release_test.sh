@@ -217,6 +217,8 @@ case $last in
 *) fail "last line of an unsigned release: $last" ;;
 esac
 expect_same_file "the unsigned release is the built file" "$unsigned" "$built"
+expect_same_file "a release bound to the tests' files is the program the tests run bound to them" \
+    "$unsigned" "$build/tests/bound/update.exe"
 expect_ok "unsigned SHA256SUMS checks" \
     bash -c "cd '$(dirname "$unsigned")' && sha256sum -c SHA256SUMS"
 

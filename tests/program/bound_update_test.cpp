@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DamagedFiles.h"
 #include "tests/support/HeldOpen.h"
 #include "tests/support/Processes.h"
 #include "tests/support/ProgramRun.h"
@@ -145,44 +146,14 @@ TEST_F(BoundRun, CopiesTheFilesItWasMadeWith) {
     EXPECT_TRUE(LogHas("update's files checked in ")) << log;
 }
 
-enum class Damage { ChangedByAByte, CutShort, Missing, HeldByAnotherProgram };
-
-struct DamageCase {
-    const char* name;
-    size_t step;
-    Damage damage;
-};
-
-const DamageCase kDamageCases[] = {
-    {"ChangedByAByte", 2, Damage::ChangedByAByte},
-    {"CutShort", 6, Damage::CutShort},
-    {"Missing", 4, Damage::Missing},
-    {"HeldByAnotherProgram", 0, Damage::HeldByAnotherProgram},
-};
-
 class DamagedFolder : public BoundRun, public testing::WithParamInterface<DamageCase> {};
 
 TEST_P(DamagedFolder, EndsWithSevenAndWritesNothing) {
     const DamageCase& c = GetParam();
     const std::string source = SourceOf(c.step);
-    std::string found = bound_[c.step];
+    const std::string found = Damaged(c, source, bound_[c.step]);
     std::unique_ptr<HeldOpen> held;
-    switch (c.damage) {
-        case Damage::ChangedByAByte:
-            found[found.size() / 2] ^= 0x20;
-            testfiles::WriteFile(source, found);
-            break;
-        case Damage::CutShort:
-            found.pop_back();
-            testfiles::WriteFile(source, found);
-            break;
-        case Damage::Missing:
-            ASSERT_TRUE(DeleteFileA(source.c_str()));
-            break;
-        case Damage::HeldByAnotherProgram:
-            held = std::make_unique<HeldOpen>(source);
-            break;
-    }
+    if (c.damage == Damage::HeldByAnotherProgram) held = std::make_unique<HeldOpen>(source);
 
     EXPECT_EQ(Run().exitCode, 7u) << Log();
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "resources/ControlIds.h"
+#include "tests/support/DamagedFiles.h"
 #include "tests/support/Restart.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UpdateFiles.h"
@@ -90,47 +91,17 @@ TEST_F(BoundUpdateWindow, WithItsOwnFilesTheUpdateIsDone) {
     CancelTheCompletionDialog();
 }
 
-enum class Damage { ChangedByAByte, CutShort, Missing, HeldByAnotherProgram };
-
-struct DamageCase {
-    const char* name;
-    size_t step;
-    Damage damage;
-};
-
-void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
-
-const DamageCase kDamageCases[] = {
-    {"ChangedByAByte", 2, Damage::ChangedByAByte},
-    {"CutShort", 6, Damage::CutShort},
-    {"Missing", 4, Damage::Missing},
-    {"HeldByAnotherProgram", 0, Damage::HeldByAnotherProgram},
-};
-
 class BoundUpdateDamagedFolder : public BoundUpdateWindow,
                                  public testing::WithParamInterface<DamageCase> {};
 
 TEST_P(BoundUpdateDamagedFolder, IsToldInABoxAndNothingIsChanged) {
     const DamageCase& c = GetParam();
     const std::string source = SourceOf(c.step);
-    std::string bytes = bound_[c.step];
+    Damaged(c, source, bound_[c.step]);
     std::unique_ptr<HeldFile> holder;
-    switch (c.damage) {
-        case Damage::ChangedByAByte:
-            bytes[bytes.size() / 2] ^= 0x20;
-            testfiles::WriteFile(source, bytes);
-            break;
-        case Damage::CutShort:
-            bytes.pop_back();
-            testfiles::WriteFile(source, bytes);
-            break;
-        case Damage::Missing:
-            ASSERT_TRUE(DeleteFileA(source.c_str()));
-            break;
-        case Damage::HeldByAnotherProgram:
-            holder = std::make_unique<HeldFile>(source);
-            ASSERT_TRUE(holder->Held());
-            break;
+    if (c.damage == Damage::HeldByAnotherProgram) {
+        holder = std::make_unique<HeldFile>(source);
+        ASSERT_TRUE(holder->Held());
     }
     StartBoundProgram();
 

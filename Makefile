@@ -19,7 +19,7 @@ else
 $(error ARCH is i686 or x86_64, not "$(ARCH)")
 endif
 
-.PHONY: build build-run test soak demo bench bench-startup size deps clean
+.PHONY: build build-run test soak demo bench bench-check bench-startup size deps clean
 
 # Tests run side by side, three per core: most of a test's time is spent waiting for Wine, the
 # X server or the program under test, not computing (2 cores: 103 s at three a core, 124 s at
@@ -86,6 +86,12 @@ demo:
 	@$(MAKE) --no-print-directory build-run
 	@tools/demo.sh $(RUN_BUILD)
 
+# What the check of a bound program's files costs, against the run without it.
+bench-check:
+	$(call say_path,the check's benchmark runs)
+	@$(MAKE) --no-print-directory build-run
+	tools/bench-check $(RUN_BUILD)
+
 clean:
 	rm -rf build
 
@@ -100,14 +106,16 @@ size: build
 	tools/program-size $(BUILD)
 
 # ---- Release ------------------------------------------------------------------------------
-# make release: builds update.exe in a folder of its own and writes dist/update-VERSION/ with
-# it and SHA256SUMS; signs it when given a key (README, "Releasing"). The key's variables go
-# to tools/release through the environment; the password only from a file or the environment.
+# make release PAYLOAD=folder: builds update.exe in a folder of its own with the update's eight
+# files of that folder bound into it, and writes dist/update-VERSION/ with it, the eight files
+# and SHA256SUMS; signs it when given a key (README, "Releasing"). PAYLOAD=none binds none.
+# The variables go to tools/release through the environment; the password only from a file or
+# the environment.
 RELEASE_BUILD ?= build/release
 DIST ?= dist
 SIGN_VARIABLES := SIGN_PKCS12 SIGN_PASSWORD_FILE SIGN_PKCS11_MODULE SIGN_KEY SIGN_CERT \
 	TIMESTAMP_URL SIGN_CA_FILE TIMESTAMP_CA_FILE
-export $(SIGN_VARIABLES)
+export PAYLOAD $(SIGN_VARIABLES)
 
 .PHONY: release
 release: deps

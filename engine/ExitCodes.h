@@ -9,6 +9,9 @@ enum ExitCode : int {
     kExitBadCommandLine = 4,  // nothing done
     kExitUnexpected = 5,      // a failure of another kind: its text in the log
     kExitAlreadyRunning = 6,  // another run of the update is under way: nothing done
+    // The update's files are not the ones it was made with (a file missing, unreadable, or of
+    // another size or digest than the one bound into the program): nothing done.
+    kExitNotTheUpdatesFiles = 7,
     // Done; files wait for the next start of Windows (ERROR_SUCCESS_REBOOT_REQUIRED, as
     // Windows Installer and the deployment tools count it).
     kExitRestartCompletes = 3010,

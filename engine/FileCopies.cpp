@@ -122,7 +122,7 @@ DWORD FileCopies::Place(const Copy& copy, Placed& placed) {
     const std::wstring source = platform::LongPathOf(copy.source);
     HANDLE opened = INVALID_HANDLE_VALUE;
     const DWORD sourceError = whileBusy([&] {
-        opened = platform::OpenSource(source);
+        opened = OpenedSource(sources_, copy.number - 1, copy.source);
         return opened == INVALID_HANDLE_VALUE ? GetLastError() : 0;
     });
     const platform::OpenFile from(opened);

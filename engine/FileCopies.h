@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/HeldSources.h"
 #include "engine/RunLog.h"
 #include "engine/boundary/HeldFolder.h"
 #include "engine/boundary/MachineWideSteps.h"
@@ -24,13 +25,15 @@ class FileCopies {
 public:
     // mayScheduleRestart: this process may have the system rename files at the next start; it
     // is the elevated one. keepTheSetWhole: a member passed over keeps all six as they were (a
-    // run with nobody to choose otherwise).
+    // run with nobody to choose otherwise). sources: a bound program's update files as held,
+    // which the copies read; none: by name.
     FileCopies(RunLog& log, bool mayScheduleRestart, MachineWideSteps* machine,
-               bool keepTheSetWhole)
+               bool keepTheSetWhole, const HeldSources* sources = nullptr)
         : log_(log),
           mayScheduleRestart_(mayScheduleRestart),
           machine_(machine),
-          keepTheSetWhole_(keepTheSetWhole) {}
+          keepTheSetWhole_(keepTheSetWhole),
+          sources_(sources) {}
     // A run that stops before the set takes its names leaves its files beside, each whole or
     // cut short, for the next run to remove: a session's end may not wait for more.
     FileCopies(const FileCopies&) = delete;
@@ -95,6 +98,7 @@ private:
     bool mayScheduleRestart_;
     MachineWideSteps* machine_;
     bool keepTheSetWhole_;
+    const HeldSources* sources_;
     // The installation's folder, held from its first member's copy to the set's end.
     HeldFolder installation_;
     std::wstring installationPath_;

@@ -36,6 +36,8 @@ int ExitCodeOf(const UpdateResult& result) {
             return kExitNoInstallation;
         case UpdateEnd::AlreadyRunning:
             return kExitAlreadyRunning;
+        case UpdateEnd::NotTheUpdatesFiles:
+            return kExitNotTheUpdatesFiles;
         case UpdateEnd::NoExclusion:
             return kExitUnexpected;
         default:

@@ -6,15 +6,18 @@
 
 #include <iterator>
 
+#include "engine/BoundFiles.h"
 #include "engine/CopyPlan.h"
 #include "engine/CopySteps.h"
 #include "engine/FileCopies.h"
+#include "engine/HeldSources.h"
 #include "engine/InstallPath.h"
 #include "engine/InstallSearch.h"
 #include "engine/InstallationRecord.h"
 #include "engine/boundary/MachineWideSteps.h"
 #include "engine/RunLog.h"
 #include "engine/SearchProgress.h"
+#include "engine/UpdateFilesCheck.h"
 #include "engine/UpdateTexts.h"
 #include "platform/FileSearch.h"
 #include "platform/JoinedText.h"
@@ -58,10 +61,11 @@ std::string DateAndTime() {
                    ZeroPadded(now.wMinute, 2), ":", ZeroPadded(now.wSecond, 2)});
 }
 
-void LogStart(RunLog& log) {
+void LogStart(RunLog& log, const BoundFiles& bound) {
     const std::string program = platform::ProgramFile();
     log.Line({"update run ", DateAndTime()});
     log.Line({"program ", QuotedPath(program)});
+    log.Line({BindingDescription(bound)});
     log.Line({"program folder ", QuotedPath(program.substr(0, program.find_last_of('\\')))});
     log.Line({"current folder ", QuotedPath(platform::CurrentFolder())});
 }
@@ -78,8 +82,12 @@ void LogDriveSearched(RunLog& log, const DriveSearched& drive) {
 }
 
 // The search runs on a thread of its own while this one looks at its queue, shows where the
-// search is (not in an unattended run), and stops where it is once the program is ending.
-void Locate(UpdateInteraction& ui, RunLog& log, std::atomic<bool>& stop, bool unattended) {
+// search is (not in an unattended run), and stops where it is once the program is ending, or
+// once one of the update's files is found not to be the one bound: nothing will be copied.
+void Locate(UpdateInteraction& ui, RunLog& log, std::atomic<bool>& stop,
+            const UpdateRequest& request) {
+    const bool unattended = request.unattended;
+    const HeldSources* sources = request.sources;
     SearchProgress progress;
     auto driveSearched = [&](const DriveSearched& drive) {
         LogDriveSearched(log, drive);
@@ -96,7 +104,7 @@ void Locate(UpdateInteraction& ui, RunLog& log, std::atomic<bool>& stop, bool un
     platform::RunOnWorkThread(
         [&] {
             LocateInstallation(
-                driveSearched, [&] { return stop.load(); },
+                driveSearched, [&] { return stop.load() || (sources && sources->Failed()); },
                 unattended ? FolderWalkedHandler() : folderWalked);
         },
         [&] {
@@ -199,8 +207,10 @@ std::optional<UpdateResult> TakeInstallation(UpdateInteraction& ui, RunLog& log,
         ui.ReportNoProductIn(InstallPath);
         return UpdateResult{UpdateEnd::NoInstallation, 0};
     }
-    Locate(ui, log, stopSearch, request.unattended);
+    Locate(ui, log, stopSearch, request);
     if (ui.Ending()) return Stopped(ui, log, "stopped after the search");
+    if (request.sources && request.sources->Failed())
+        return AwaitUpdateFilesCheck(ui, log, BoundFilesOfThisProgram(), request, *request.sources);
     if (!InstallPath.empty()) {
         log.Line({"installation found ", QuotedPath(InstallPath)});
         return std::nullopt;
@@ -239,7 +249,8 @@ bool EndsTheSet(int number) {
 // The eight copies. False when the program is ending: the copies stopped before a step.
 bool CopyThePlan(UpdateInteraction& ui, RunLog& log, const UpdateRequest& request,
                  UpdateResult& result, bool& noneIntoTheInstallation) {
-    FileCopies copies(log, request.mayScheduleRestart, request.machineWide, request.unattended);
+    FileCopies copies(log, request.mayScheduleRestart, request.machineWide, request.unattended,
+                      request.sources);
     int number = 0;
     int installationCopies = 0;
     int installationCopiesFailed = 0;
@@ -287,23 +298,55 @@ UpdateResult Complete(UpdateInteraction& ui, RunLog& log, const UpdateResult& re
     return result;
 }
 
-UpdateResult RunLoggedUpdate(UpdateInteraction& ui, RunLog& log, const UpdateRequest& request) {
-    LogStart(log);
-    if (request.unattended) log.Line({"unattended: no windows, the product is not started"});
-    if (!request.sourceFolder.empty())
-        log.Line({"update's files from ", QuotedPath(request.sourceFolder)});
+// While a bound program's files are held, the elevated instance reads the bytes it is handed
+// through them.
+class SourcesReadThrough {
+public:
+    SourcesReadThrough(MachineWideSteps* machine, const HeldSources* sources) : machine_(machine) {
+        if (machine_) machine_->ReadSourcesThrough(sources);
+    }
+    ~SourcesReadThrough() {
+        if (machine_) machine_->ReadSourcesThrough(nullptr);
+    }
+    SourcesReadThrough(const SourcesReadThrough&) = delete;
+    SourcesReadThrough& operator=(const SourcesReadThrough&) = delete;
+
+private:
+    MachineWideSteps* machine_;
+};
+
+// A bound program holds the update's files from the start and checks them while the elevated
+// instance is asked for and the search runs; the copies begin only once every file is known
+// to be the one bound, and they read the files as held.
+UpdateResult RunLoggedUpdate(UpdateInteraction& ui, RunLog& log, const UpdateRequest& given) {
+    const BoundFiles& bound = BoundFilesOfThisProgram();
+    LogStart(log, bound);
+    if (given.unattended) log.Line({"unattended: no windows, the product is not started"});
+    if (!given.sourceFolder.empty())
+        log.Line({"update's files from ", QuotedPath(given.sourceFolder)});
     std::atomic<bool> stopSearch{false};
     const SessionEndStop sessionEnd(ui, log, stopSearch);
+    UpdateRequest request = given;
+    HeldSources sources;
+    if (bound.kind != BoundFiles::Unbound) {
+        if (const auto ended = HoldUpdateFiles(ui, log, bound, request, sources)) return *ended;
+        request.sources = &sources;
+    }
+    const SourcesReadThrough readThrough(request.machineWide, request.sources);
     if (request.machineWide) StartElevatedInstance(ui, log, *request.machineWide);
     ui.SetStatusText(request.folder ? kCopyPlan[0].statusText : kLocateText);
     ui.ShowStatus();
 
     if (const auto ended = TakeInstallation(ui, log, request, stopSearch)) return *ended;
+    if (request.sources)
+        if (const auto ended = AwaitUpdateFilesCheck(ui, log, bound, request, sources))
+            return *ended;
 
     UpdateResult result;
     bool noneIntoTheInstallation = false;
-    if (!CopyThePlan(ui, log, request, result, noneIntoTheInstallation))
-        return {UpdateEnd::Stopped, 0};
+    const bool copied = CopyThePlan(ui, log, request, result, noneIntoTheInstallation);
+    sources.Release();
+    if (!copied) return {UpdateEnd::Stopped, 0};
     if (ui.Ending()) return Stopped(ui, log, "stopped before the record");
     // Not one file went into the folder: it is no installation of this update, and a record of
     // it would replace a good one.

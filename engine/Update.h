@@ -4,6 +4,7 @@
 
 #include "engine/UpdateInteraction.h"
 
+class HeldSources;
 class MachineWideSteps;
 
 // The name by which runs of the update know of each other, in every session.
@@ -22,6 +23,9 @@ struct UpdateRequest {
     MachineWideSteps* machineWide = nullptr;
     // This process may have the system replace a held file at the next start of Windows.
     bool mayScheduleRestart = false;
+    // A bound program's update files, held and checked before the first copy, which reads
+    // them through these. None: each copy opens its source by name.
+    HeldSources* sources = nullptr;
 };
 
 enum class UpdateEnd {
@@ -31,6 +35,9 @@ enum class UpdateEnd {
     Stopped,         // the program is ending: stopped before a step
     AlreadyRunning,  // another update runs: nothing changed, no log written
     NoExclusion,     // whether another update runs cannot be told: nothing changed
+    // A file of the update's folder is not the one bound into the program (missing,
+    // unreadable, another size or digest): nothing written or recorded.
+    NotTheUpdatesFiles,
 };
 
 struct UpdateResult {
@@ -45,5 +52,6 @@ struct UpdateResult {
 // records the installation folder and, once the user confirms, starts the product.
 // A registry failure raises platform::RegistryError and ends the update at that point. A blank
 // folder entry ends it before anything is changed, and so does the program's ending before
-// any step that has not begun.
+// any step that has not begun. A program with the update's files bound into it checks them
+// before the first write: any file not the one bound ends it before anything is changed.
 UpdateResult RunUpdate(UpdateInteraction& ui, const UpdateRequest& request = UpdateRequest());

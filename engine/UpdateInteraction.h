@@ -60,6 +60,9 @@ public:
     // Tells the user that whether another update runs cannot be told, so this one does not run
     // (the log says why).
     virtual void ReportNoExclusion() {}
+    // A file of the update's folder is not the one the program was made with (missing,
+    // unreadable, another size or digest): the update ended, nothing changed. The file's path.
+    virtual void ReportNotTheUpdatesFiles(const std::string& /*file*/) {}
     // A device path (\\.\ or \\?\) was typed for the folder: the update ended, nothing
     // changed.
     virtual void ReportDevicePath(const std::string& folder) = 0;

@@ -48,13 +48,14 @@ TEXTS = [
      "3  כתיבה או קריאה במאגר הרישום נכשלה\n"
      "4  שורת פקודה שגויה\n"
      "5  כשל בלתי צפוי\n"
-     "6  העדכון כבר פועל",
+     "6  העדכון כבר פועל\n"
+     "7  קבצי העדכון אינם הקבצים שאיתם הוא נוצר",
      "Command-line options: /S unattended update: no windows, the product is not started; "
      "/D=folder the installation folder, no search (last on the line); /LOG=file the log file, "
      "in place of update.log in the temporary folder; /? this message. Exit codes: 0 all done; "
      "1 no installation found and no folder given; 2 copying one or more files failed; "
      "3 writing or reading the registry failed; 4 a bad command line; 5 an unexpected failure; "
-     "6 the update is already running"),
+     "6 the update is already running; 7 the update's files are not the ones it was made with"),
     ("kBadCommandLine", "שורת הפקודה שגויה:", "The command line is wrong:"),
     ("kUnknownOption", "אפשרות לא מוכרת.", "An unknown option."),
     ("kEmptyFolderOption", "לא צוינה מחיצה אחרי /D=.", "No folder was given after /D=."),
@@ -74,6 +75,9 @@ TEXTS = [
     ("kHeldByProcess", " (תהליך ", " (process "),
     ("kCloseThemAndRetry", "סגור אותן ונסה שוב.", "Close them and try again."),
     ("kRestartPendingText", "העדכון יושלם כאשר Windows יופעל מחדש. בצע את הפעולות שבמסך הבא לאחר ההפעלה מחדש.", "The update completes when Windows restarts. Carry out the steps on the next screen after the restart."),
+    ("kNotTheUpdatesFilesCaption", "קבצי העדכון אינם תקינים", "The update's files are not right"),
+    ("kNotTheUpdatesFilesText", "קובץ זה של העדכון חסר או שונה:", "This file of the update is missing or was changed:"),
+    ("kGetTheUpdateAgain", "מחיצת העדכון אינה שלמה או ששונתה. השג את העדכון מחדש.", "The update's folder is incomplete or was changed. Get the update again."),
     ("kNoExclusion", "לא ניתן לדעת אם עדכון אחר פועל: העדכון לא הופעל.", "Whether another update is running cannot be told: the update did not run."),
 ]
 

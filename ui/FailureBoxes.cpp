@@ -129,6 +129,13 @@ void TellDevicePath(const std::string& folder) {
         kNoProductCaption, MB_OK | MB_ICONWARNING, {{IDOK, kOkCaption}});
 }
 
+void TellNotTheUpdatesFiles(const std::string& file) {
+    platform::ShowHebrewBox(BoxText(kNotTheUpdatesFilesText, file,
+                                    platform::FromWindows1255(platform::Joined(
+                                        {kGetTheUpdateAgain, " ", kNothingChanged}))),
+                            kNotTheUpdatesFilesCaption, MB_OK | MB_ICONERROR, {{IDOK, kOkCaption}});
+}
+
 void TellFailedLaunch(const std::string& program, int code) {
     platform::ShowHebrewBox(BoxText(kLaunchFailedText, program, LaunchReason(code)),
                             kLaunchFailedCaption, MB_OK | MB_ICONERROR, {{IDOK, kOkCaption}});

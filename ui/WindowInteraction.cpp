@@ -92,6 +92,12 @@ void WindowInteraction::ReportDevicePath(const std::string& folder) {
     TellDevicePath(folder);
 }
 
+void WindowInteraction::ReportNotTheUpdatesFiles(const std::string& file) {
+    platform::EndBusy();
+    platform::App().DropPendingInput();
+    TellNotTheUpdatesFiles(file);
+}
+
 int WindowInteraction::ConfirmLaunch() {
     platform::EndBusy();
     platform::App().DropPendingInput();

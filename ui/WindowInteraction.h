@@ -23,6 +23,7 @@ public:
     void ReportAlreadyRunning() override;
     void ReportNoExclusion() override;
     void ReportDevicePath(const std::string& folder) override;
+    void ReportNotTheUpdatesFiles(const std::string& file) override;
     int ConfirmLaunch() override;
     bool Ending() override;
     void WhenSessionEnds(platform::FunctionRef<void()> stop) override;

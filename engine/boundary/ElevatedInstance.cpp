@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/BoundFiles.h"
 #include "engine/CopyPlan.h"
 #include "engine/boundary/ElevatedBesides.h"
 #include "engine/boundary/ElevatedRules.h"
@@ -62,8 +63,11 @@ std::unique_ptr<HeldFolder> FolderToCopyInto(const Request& request, std::wstrin
 }
 
 // Bytes for c:\mark.ico that are no icon are a failed copy, told as such. Beside: the bytes
-// wait beside the target for its name.
+// wait beside the target for its name. A bound program takes only the bytes bound for the
+// step's file: any other is a request it is not to do.
 std::optional<Reply> ServeCopy(const Request& request, ElevatedBesides& besides) {
+    if (!BindingTakes(BoundFilesOfThisProgram(), request.step, request.content))
+        return std::nullopt;
     std::wstring name;
     auto held = FolderToCopyInto(request, name);
     if (!held) return std::nullopt;

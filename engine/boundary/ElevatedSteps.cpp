@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "engine/CopyPlan.h"
+#include "engine/HeldSources.h"
 #include "engine/InstallationRecord.h"
 #include "engine/boundary/ElevatedRules.h"
 #include "engine/boundary/ProgramCopy.h"
@@ -156,7 +157,10 @@ DWORD ElevatedSteps::SendFile(RequestKind kind, int step, const std::string& ins
     if (kCopyPlan[step].folder == TargetFolder::Installation) request.folder = installation;
     const size_t room = kMaxRequestSize - kRequestHeaderSize - request.folder.size();
     // The copy carries the source's date, as the user's own copies do.
-    if (const DWORD error = ReadWholeFile(source, request.content, room, &request.written))
+    const HANDLE held = sources_ ? sources_->HeldSource(step) : INVALID_HANDLE_VALUE;
+    if (const DWORD error = held != INVALID_HANDLE_VALUE
+                                ? ReadHeldSource(held, request.content, room, &request.written)
+                                : ReadWholeFile(source, request.content, room, &request.written))
         return error;
     Reply reply;
     if (const DWORD error = Ask(request, reply)) return error;

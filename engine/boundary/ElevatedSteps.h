@@ -24,6 +24,7 @@ public:
                       const std::string& source) override;
     DWORD TakeName(int step, bool atRestart) override;
     void Record(const std::string& installation) override;
+    void ReadSourcesThrough(const HeldSources* sources) override { sources_ = sources; }
 
 private:
     DWORD SendFile(RequestKind kind, int step, const std::string& installation,
@@ -39,4 +40,5 @@ private:
     std::string copyFile_;
     bool declined_ = false;
     DWORD startError_ = 0;  // of the last start, or the pipe's break
+    const HeldSources* sources_ = nullptr;
 };

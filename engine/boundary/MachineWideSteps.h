@@ -3,6 +3,8 @@
 
 #include <string>
 
+class HeldSources;
+
 // The steps that need an administrator's rights, done for a process that does not have them by
 // another that does: c:\mark.ico, the record under HKEY_CURRENT_CONFIG and a copy into the
 // installation folder that the user may not make. Each call blocks until that step is done.
@@ -31,6 +33,9 @@ public:
     // Records the installation folder; raises platform::RegistryError as the record made in
     // this process would.
     virtual void Record(const std::string& installation) = 0;
+    // The update's files as a bound program holds them: a copy's bytes are read through the
+    // held file, never by the source's name. None (the default): by name.
+    virtual void ReadSourcesThrough(const HeldSources* /*sources*/) {}
 
 protected:
     ~MachineWideSteps() = default;

@@ -620,6 +620,10 @@ void ExpectLogMatches(const std::vector<std::string>& lines,
 
 const char kLogStart[] = "update run \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d";
 const char kProgramLine[] = "program \".*\\\\engine_tests\\.exe\"";
+// A program without the update's files bound into it, as the test program is.
+const char kUnboundLine[] =
+    "unbound build: no files are bound into this program, the update's files are copied as they "
+    "are, unchecked";
 const char kProgramFolderLine[] = "program folder \".*\\\\tests\"";
 const char kCurrentFolderLine[] = "current folder \"g:\\\\update\"";
 
@@ -634,6 +638,7 @@ TEST_F(RunUpdateTest, LogTellsEachStepOfATypicalRun) {
         LogLines(),
         {kLogStart,
          kProgramLine,
+         kUnboundLine,
          kProgramFolderLine,
          kCurrentFolderLine,
          "searched c: in \\d+ ms, 2 folders walked",  // c: and c:\\apps; c:\\windows is hidden
@@ -669,12 +674,12 @@ TEST_F(RunUpdateTest, LogTellsAFailedCopyAndTheAnswers) {
     RunUpdate(ui);
 
     const std::vector<std::string> lines = LogLines();
-    ASSERT_GE(lines.size(), 4u + 24u);
+    ASSERT_GE(lines.size(), 5u + 24u);
     for (int drive = 0; drive < 24; ++drive)
-        EXPECT_TRUE(std::regex_match(lines[4 + drive],
+        EXPECT_TRUE(std::regex_match(lines[5 + drive],
                                      std::regex("searched [c-z]: in \\d+ ms, \\d+ folders walked")))
-            << lines[4 + drive];
-    const std::vector<std::string> rest(lines.begin() + 28, lines.end());
+            << lines[5 + drive];
+    const std::vector<std::string> rest(lines.begin() + 29, lines.end());
     const std::string failed =
         "copy 3 \"qq\" to \"f:\\\\sys\\\\qq\": error 32 [^ ].*";  // the system's own text follows
     ExpectLogMatches(

@@ -96,6 +96,45 @@ TEST(DllSearchGuard, WithoutItThePlantedDllsAreLoaded) {
         EXPECT_TRUE(WasLoaded(folder, planted)) << planted << " was not loaded from " << folder;
 }
 
+// CryptoAPI's DLLs, which a bound program's check of the update's files calls: from Windows 7 on
+// advapi32 forwards its functions to cryptsp.dll, which is no known DLL, and they load the
+// provider rsaenh.dll by the bare name it is registered under. Where the program's folder is
+// searched (XP, Vista and 7 without KB2533623), planted copies there would be taken, unless the
+// program has loaded the system's first, as it does before any digest. (Wine's own advapi32
+// loads rsaenh.dll by its full path: here only cryptsp.dll shows what the program does.)
+const char* const kPlantedCryptoNames[] = {"cryptsp.dll", "rsaenh.dll"};
+
+std::string MakeDigestFolder(const std::string& name) {
+    const std::string folder = "d:\\" + name;
+    testfiles::MakeFolders(folder);
+    EXPECT_TRUE(
+        CopyFileA(BuiltFile(DIGEST_PROBE).c_str(), (folder + "\\update.exe").c_str(), FALSE));
+    for (const char* planted : kPlantedCryptoNames)
+        EXPECT_TRUE(
+            CopyFileA(BuiltFile(PLANTED_DLL).c_str(), (folder + "\\" + planted).c_str(), FALSE))
+            << planted;
+    return folder;
+}
+
+TEST(DllSearchGuard, DigestLoadsNoPlantedCryptoDll) {
+    const std::string folder = MakeDigestFolder("digest");
+    const ProbeRun run = RunProbe(folder, {});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u)
+        << "1: wrong digest, 2: rsaenh.dll, 4: cryptsp.dll not the system's";
+    for (const char* planted : kPlantedCryptoNames)
+        EXPECT_FALSE(WasLoaded(folder, planted)) << planted << " was loaded from " << folder;
+}
+
+// The control: loaded by bare name before the program has loaded them, the planted files are
+// the ones found, so the case above can fail.
+TEST(DllSearchGuard, CryptoDllsByBareNameAloneAreThePlantedOnes) {
+    const std::string folder = MakeDigestFolder("bare");
+    const ProbeRun run = RunProbe(folder, {"--bare-first"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode & 6u, 6u) << "rsaenh.dll and cryptsp.dll found in " << folder;
+}
+
 // What the program does after the guard still works: COM starts and ShellExecuteA starts
 // the product.
 TEST(DllSearchGuard, LeavesComAndProgramLaunchWorking) {

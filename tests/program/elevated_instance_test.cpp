@@ -196,14 +196,11 @@ UINT_PTR GiveAdministratorsToken(HANDLE process) {
     return reinterpret_cast<UINT_PTR>(given);
 }
 
-// The program as the elevated instance runs: a test build of it where a folder of another Unix
-// account is one only the administrators may change, as Wine cannot show one.
-std::string KeepersProgram() { return testfiles::BuildFile(KEEPERS_PROGRAM); }
-
 // Another program of a standard user (the administrators' group deny-only) plays the user's
-// instance and sends the requests to an elevated instance that it starts; everyoneDenied: it
-// runs with Everyone and the authenticated users made deny-only too.
+// instance and sends the requests to an elevated instance of the program that it starts;
+// everyoneDenied: it runs with Everyone and the authenticated users made deny-only too.
 ForgedRun RunForgedUserInstance(const std::vector<std::string>& requests,
+                                const char* program = KEEPERS_PROGRAM,
                                 bool everyoneDenied = false) {
     const std::string requestsFile = "c:\\forged-requests";
     const std::string repliesFile = "c:\\forged-replies";
@@ -212,8 +209,8 @@ ForgedRun RunForgedUserInstance(const std::vector<std::string>& requests,
     DeleteFileA(repliesFile.c_str());
     DeleteFileA(tokenFile.c_str());
     const std::string forged = testfiles::BuildFile(FORGED_USER_INSTANCE);
-    const std::string line = "\"" + forged + "\" \"" + KeepersProgram() + "\" " + requestsFile +
-                             " " + repliesFile + " " + tokenFile;
+    const std::string line = "\"" + forged + "\" \"" + testfiles::BuildFile(program) + "\" " +
+                             requestsFile + " " + repliesFile + " " + tokenFile;
     ForgedRun run;
     PROCESS_INFORMATION started = {};
     const bool startedForged =
@@ -298,6 +295,60 @@ TEST_F(ElevatedInstanceForAUser, CopiesAndRecordsWhereTheUserCannot) {
     EXPECT_EQ(testfiles::FilesBeside(hh), std::vector<std::string>());
     EXPECT_EQ(testfiles::FilesBeside(kMark), std::vector<std::string>());
     EXPECT_EQ(Recorded(), kLocked);
+}
+
+// The bytes of one of the files bound into the bound program.
+std::string BoundBytesOf(const char* name) {
+    const std::string copy = std::string("c:\\bound-") + name;
+    EXPECT_TRUE(CopyFileA((testfiles::BuildFile(UPDATE_PAYLOAD) + "\\" + name).c_str(),
+                          copy.c_str(), FALSE))
+        << name;
+    const std::string bytes = ReadFile(copy).value_or("");
+    DeleteFileA(copy.c_str());
+    return bytes;
+}
+
+// A program with the update's files bound into it writes those bytes and no others, whoever
+// drives its elevated instance: any other is a request it is not to do, which ends it with 4.
+TEST_F(ElevatedInstanceForAUser, BoundProgramWritesOnlyTheBytesBoundIntoIt) {
+    const std::string hh = BoundBytesOf("hh");
+    const std::string icon = BoundBytesOf("mark.ico");
+    ASSERT_NE(icon, kIcon) << "the bound icon is not the one an unbound test sends";
+    std::string changedIcon = icon;
+    changedIcon.back() ^= 1;  // in its image: still an icon
+    struct Case {
+        const char* name;
+        std::string request;
+    };
+    const Case kRefused[] = {
+        {"bytes of its own", BesideRequest(kFirstInstallationStep, kLocked, "attacker's bytes")},
+        {"the file changed by a byte",
+         BesideRequest(kFirstInstallationStep, kLocked, hh.substr(0, 5) + "X" + hh.substr(6))},
+        {"the file cut short", BesideRequest(kFirstInstallationStep, kLocked, hh.substr(1))},
+        {"another file's bound bytes",
+         BesideRequest(kFirstInstallationStep, kLocked, BoundBytesOf("h"))},
+        {"an icon that is not the bound one", CopyRequest(kMarkStep, "", changedIcon)},
+        {"an unbound program's icon", CopyRequest(kMarkStep, "", kIcon)},
+    };
+    for (const Case& c : kRefused) {
+        SCOPED_TRACE(c.name);
+        const ForgedRun run =
+            RunForgedUserInstance({c.request, RecordRequest(kLocked)}, BOUND_UPDATE_PROGRAM);
+        EXPECT_EQ(run.replies, std::vector<std::string>()) << "no answer, no later request";
+        EXPECT_EQ(run.exitCode, 4u);
+        EXPECT_FALSE(ReadFile(std::string(kLocked) + "\\hh"));
+        EXPECT_FALSE(ReadFile(std::string(kLocked) + "\\hh.updating"));
+        EXPECT_FALSE(ReadFile(kMark));
+        EXPECT_EQ(Recorded(), "(none)");
+    }
+    const ForgedRun run = RunForgedUserInstance(
+        {BesideRequest(kFirstInstallationStep, kLocked, hh),
+         NameRequest(kFirstInstallationStep, false), CopyRequest(kMarkStep, "", icon)},
+        BOUND_UPDATE_PROGRAM);
+    EXPECT_EQ(run.replies, std::vector<std::string>(3, kDone));
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(ReadFile(std::string(kLocked) + "\\hh"), hh);
+    EXPECT_EQ(ReadFile(kMark), icon);
 }
 
 // The installation's files wait beside their targets until each is asked to take its name:
@@ -461,7 +512,7 @@ TEST_F(ElevatedInstanceForAUser, RestrictedPeerTokenGetsNothingWhereEveryoneMayC
     const ForgedRun run =
         RunForgedUserInstance({BesideRequest(kFirstInstallationStep, kOpen, "attacker's bytes"),
                                NameRequest(kFirstInstallationStep, true)},
-                              true);
+                              KEEPERS_PROGRAM, true);
     EXPECT_EQ(run.replies, std::vector<std::string>());
     EXPECT_EQ(run.exitCode, 4u);
     EXPECT_EQ(ReadFile(std::string(kOpen) + "\\hh"), "old");

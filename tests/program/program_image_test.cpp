@@ -107,10 +107,14 @@ TEST_F(ProgramFile, ImportsOnlyDllsAPlantedCopyCannotReplace) {
 
 // A function that Windows forwards to a DLL outside the known ones is loaded from wherever
 // the loader finds that DLL first, the program's own folder included: advapi32's
-// SystemFunction036 (RtlGenRandom), 040 and 041 go to cryptbase.dll from Windows 7 on. The
-// import table shows only the forwarding DLL's name.
+// SystemFunction036 (RtlGenRandom), 040 and 041 go to cryptbase.dll from Windows 7 on, its
+// CryptoAPI functions to cryptsp.dll (the program takes those from the system folder's
+// cryptsp.dll itself). The import table shows only the forwarding DLL's name.
 TEST_F(ProgramFile, ImportsNoFunctionForwardedOutOfTheKnownDlls) {
-    const char* const forwarded[] = {"SystemFunction036", "SystemFunction040", "SystemFunction041"};
+    const char* const forwarded[] = {
+        "SystemFunction036",    "SystemFunction040",  "SystemFunction041", "CryptAcquireContextA",
+        "CryptAcquireContextW", "CryptCreateHash",    "CryptHashData",     "CryptGetHashParam",
+        "CryptDestroyHash",     "CryptReleaseContext"};
     for (const programimage::ImportedDll& dll : image_.imports)
         for (const programimage::ImportedFunction& function : dll.functions)
             for (const char* name : forwarded)

@@ -63,27 +63,13 @@ protected:
             testfiles::PlaceFile(kUpdateFolder + "\\"s + name, ContentOf(name));
             testfiles::PlaceFile(kToolFolder + "\\"s + name, "not the update's");
         }
-        StartTheSessionsDesktop();
+        testprocesses::StartTheSessionsDesktop();
         SetDesktop();
         testregistry::DeleteValue(HKEY_CURRENT_CONFIG, testregistry::kInstallation, "path");
         // The fresh drives have no temporary folder; a user's has one.
         testfiles::MakeFolders(TempFolder().substr(0, TempFolder().size() - 1));
         DeleteFileA(TempLog().c_str());
         ASSERT_FALSE(ReadFile(TempLog()));
-    }
-
-    // Looking for windows starts the session's desktop process, which writes the system's own
-    // desktop folder into the entry the update reads: it is let do so before the test sets it.
-    static void StartTheSessionsDesktop() {
-        if (!testprocesses::Named("explorer.exe").empty()) return;
-        testregistry::DeleteValue(HKEY_CURRENT_USER, testregistry::kShellFolders, "desktop");
-        GetDesktopWindow();
-        // Ends as soon as the entry is written; the desktop process starts slowly on a loaded
-        // machine (seen taking over 10 s with every core busy).
-        for (DWORD waited = 0; waited < 30000; waited += 20, Sleep(20))
-            if (testregistry::ReadValue(HKEY_CURRENT_USER, testregistry::kShellFolders, "desktop"))
-                return;
-        ADD_FAILURE() << "the desktop process did not write the desktop folder";
     }
 
     static void SetDesktop() {
@@ -159,6 +145,9 @@ TEST_F(UnattendedRun, DoesEverythingFromTheProgramsFolderAndEndsWithZero) {
     EXPECT_EQ(Recorded(), kInstallation);
     EXPECT_FALSE(ReadFile(kInstallation + "\\launch.txt"s)) << "the product is not started";
     EXPECT_NE(Log().find("unattended"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("unbound build: no files are bound into this program"), std::string::npos)
+        << "a development build says so\n"
+        << Log();
 }
 
 TEST_F(UnattendedRun, NoInstallationEndsWithOneAndChangesNothing) {

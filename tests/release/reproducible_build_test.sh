@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Two builds of the same sources, each by make release in a fresh copy of its own, give the same
-# update.exe byte for byte. What may differ between two builders differs between the copies:
+# Two builds of the same sources with the same update files, each by make release in a fresh
+# copy of its own (the files those of its copy of tests/fixtures/payload), give the same
+# update.exe byte for byte, and the same SHA256SUMS of the program and the files. What may differ between two builders differs between the copies:
 # the folder's path (and its length), the order the files were written in, so the order a
 # folder lists them in, the time of the build, the locale and the time zone.
 #   reproducible_build_test.sh SOURCE_DIR TEST_BUILD_DIR
@@ -49,7 +50,7 @@ build() {
     shift
     (
         for setting in "$@"; do export "${setting?}"; done
-        release_make -C "$folder" release
+        release_make -C "$folder" release PAYLOAD="$folder/tests/fixtures/payload"
     ) >"$folder.log" 2>&1
 }
 expect_ok "built in $first (locale C, time zone UTC)" build "$first" LC_ALL=C LANG=C TZ=UTC
@@ -60,13 +61,17 @@ version=$(cat "$first/build/release/program-version")
 one=$first/dist/update-$version/update.exe
 two=$second/dist/update-$version/update.exe
 # The builds ran one after the other; a link time in the file would differ at least by this.
-apart=$(($(stat -c %Y "$second/build/release/update.exe") -
-    $(stat -c %Y "$first/build/release/update.exe")))
+apart=$(($(stat -c %Y "$second/build/release/release-program/update.exe") -
+    $(stat -c %Y "$first/build/release/release-program/update.exe")))
 if [ "$apart" -ge 1 ]; then pass "second build linked ${apart} s after the first"; else
     fail "the two builds were linked within the same second"
 fi
 expect_same_file "the two builds' update.exe" "$one" "$two"
 expect_same_file "the two releases' SHA256SUMS" "${one%/*}/SHA256SUMS" "${two%/*}/SHA256SUMS"
+listed=$(wc -l <"${one%/*}/SHA256SUMS")
+if [ "$listed" -eq 9 ]; then pass "SHA256SUMS lists the program and its eight files"; else
+    fail "SHA256SUMS lists $listed files, not the program and its eight"
+fi
 for built in "$one" "$two"; do
     folder=${built%/dist/*}
     if grep -q -a -F "$folder" "$built"; then fail "$built holds its build folder"; else

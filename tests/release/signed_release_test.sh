@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # make release with a key: a throwaway certificate authority and code-signing certificate made
-# here with openssl sign the build's update.exe. The signature verifies against that authority
-# only; the signed file still passes every program-file check and is the built file plus its
-# signature; a byte changed after signing fails verification. A time-stamping service of the
-# test's own (local_tsa.py) countersigns with TIMESTAMP_URL; a key on a software token
-# (SoftHSM) signs through PKCS#11. Without a key the release is unsigned and says so; a wrong
-# password or a password on make's command line makes none.
+# here with openssl sign the build's update.exe, with the update's files of a folder of the
+# test's own bound into it (PAYLOAD=). The release folder holds the program and those eight
+# files, SHA256SUMS lists all nine, and the program carries each file's size and digest. The
+# signature verifies against that authority only; the signed file still passes every
+# program-file check and is the built file plus its signature; a byte changed after signing
+# fails verification. A time-stamping service of the test's own (local_tsa.py) countersigns
+# with TIMESTAMP_URL; a key on a software token (SoftHSM) signs through PKCS#11. Without a key
+# the release is unsigned and says so; with PAYLOAD=none it binds no files and says so. No
+# PAYLOAD, a PAYLOAD that lacks a file, a wrong password or a password on make's command line
+# makes none.
 #   signed_release_test.sh SOURCE_DIR BUILD_DIR PROGRAM_TESTS WINE_ROOT
 # Functions run through expect_ok are not unreachable.
 # shellcheck disable=SC2317
@@ -18,7 +22,11 @@ make_work_folder "$build/tests/release" signed
 cd "$work" || exit 1
 
 version=$(cat "$build/program-version")
-built=$build/update.exe
+built=$build/release-program/update.exe
+update_files=(hh h qq qmx.pif mark.ico q reportd.exe skorel.exe)
+payload=$work/payload
+mkdir -p "$payload"
+cp "$source_dir"/tests/fixtures/payload/* "$payload/"
 
 make_authority_and_signer() {
     openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 \
@@ -36,12 +44,38 @@ make_authority_and_signer() {
 }
 expect_ok "throwaway authority and code-signing certificate made" make_authority_and_signer
 
-# release DIST [VARIABLE=value...]: make release into DIST, its output kept in DIST.log.
+# release DIST [VARIABLE=value...]: make release into DIST, its output kept in DIST.log; the
+# update's files of the test's own folder bound unless PAYLOAD= is given.
 release() {
     local dist=$1
     shift
-    release_make -C "$source_dir" release RELEASE_BUILD="$build" DIST="$work/$dist" "$@" \
-        >"$work/$dist.log" 2>&1
+    release_make -C "$source_dir" release RELEASE_BUILD="$build" DIST="$work/$dist" \
+        PAYLOAD="$payload" "$@" >"$work/$dist.log" 2>&1
+}
+
+# The release folder holds the program and the eight files, as given, and SHA256SUMS names all
+# nine; the program carries a line of each file's name, size and digest (engine/BoundFiles.h).
+expect_bound_release() {
+    local folder=$1 expected listed name
+    expected=$(printf '%s\n' SHA256SUMS update.exe "${update_files[@]}" | sort | xargs)
+    listed=$(find "$folder" -mindepth 1 -printf '%f\n' | sort | xargs)
+    [ "$listed" = "$expected" ] || {
+        echo "the release folder holds: $listed"
+        return 1
+    }
+    [ "$(cut -d' ' -f3 "$folder/SHA256SUMS" | xargs)" = "update.exe ${update_files[*]}" ] || {
+        echo "SHA256SUMS:"
+        cat "$folder/SHA256SUMS"
+        return 1
+    }
+    for name in "${update_files[@]}"; do
+        cmp "$payload/$name" "$folder/$name" || return 1
+        grep -a -q -x -F "$name $(stat -c %s "$payload/$name") $(sha256sum <"$payload/$name" |
+            cut -d' ' -f1)" "$folder/update.exe" || {
+            echo "update.exe does not carry $name's size and digest"
+            return 1
+        }
+    done
 }
 
 # --- signed ---
@@ -54,7 +88,14 @@ case $last in
     pass "last line tells the signer: $last" ;;
 *) fail "last line of a signed release: $last" ;;
 esac
+expect_ok "the release holds the program and the eight files it binds" \
+    expect_bound_release "$(dirname "$signed")"
 expect_ok "SHA256SUMS checks" bash -c "cd '$(dirname "$signed")' && sha256sum -c SHA256SUMS"
+if grep -q "^  bound qmx.pif     23 bytes, sha256 " signed.log; then
+    pass "the output names each file bound"
+else
+    fail "the output of a bound release: $(cat signed.log)"
+fi
 expect_ok "osslsigncode verify against the throwaway authority" \
     osslsigncode verify -CAfile ca.pem -in "$signed"
 expect_fails "osslsigncode verify against the system's authorities only" \
@@ -176,8 +217,44 @@ case $last in
 *) fail "last line of an unsigned release: $last" ;;
 esac
 expect_same_file "the unsigned release is the built file" "$unsigned" "$built"
+expect_same_file "a release bound to the tests' files is the program the tests run bound to them" \
+    "$unsigned" "$build/tests/bound/update.exe"
 expect_ok "unsigned SHA256SUMS checks" \
     bash -c "cd '$(dirname "$unsigned")' && sha256sum -c SHA256SUMS"
+
+# --- unbound, on purpose; and no files named ---
+expect_ok "make release with PAYLOAD=none" release unbound PAYLOAD=none
+last=$(tail -n 1 unbound.log)
+case $last in
+"NOT SIGNED"*"; NOT BOUND: made with PAYLOAD=none"*) pass "last line says it binds no files: $last" ;;
+*) fail "last line of an unbound release: $last" ;;
+esac
+listed=$(find "unbound/update-$version" -mindepth 1 -printf '%f\n' | sort | xargs)
+if [ "$listed" = "SHA256SUMS update.exe" ]; then
+    pass "an unbound release holds the program alone"
+else
+    fail "an unbound release holds: $listed"
+fi
+expect_same_file "an unbound release's program is the development build's" \
+    "unbound/update-$version/update.exe" "$build/update.exe"
+if release_make -C "$source_dir" release RELEASE_BUILD="$build" DIST="$work/no-payload" \
+    >no-payload.log 2>&1; then
+    fail "make release without PAYLOAD succeeded"
+elif grep -q "give PAYLOAD=folder" no-payload.log; then
+    pass "make release without PAYLOAD is refused, naming the variable"
+else
+    fail "make release without PAYLOAD said: $(cat no-payload.log)"
+fi
+[ -e no-payload ] && fail "a release without PAYLOAD left $work/no-payload"
+mkdir -p partial && cp "$payload"/* partial/ && rm partial/qq
+expect_fails "make release with a PAYLOAD that lacks a file" release partial-release \
+    PAYLOAD="$work/partial"
+if grep -q "qq is missing" partial-release.log; then
+    pass "the refusal names the missing file"
+else
+    fail "make release with qq missing said: $(cat partial-release.log)"
+fi
+[ -e partial-release ] && fail "a release of a partial folder left $work/partial-release"
 
 # --- refused ---
 printf 'not the password\n' >wrong-password

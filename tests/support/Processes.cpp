@@ -3,7 +3,21 @@
 #include <gtest/gtest.h>
 #include <tlhelp32.h>
 
+#include "tests/support/TestRegistry.h"
+
 namespace testprocesses {
+
+void StartTheSessionsDesktop() {
+    if (!Named("explorer.exe").empty()) return;
+    testregistry::DeleteValue(HKEY_CURRENT_USER, testregistry::kShellFolders, "desktop");
+    GetDesktopWindow();
+    // Ends as soon as the entry is written; the desktop process starts slowly on a loaded
+    // machine (seen taking over 10 s with every core busy).
+    for (DWORD waited = 0; waited < 30000; waited += 20, Sleep(20))
+        if (testregistry::ReadValue(HKEY_CURRENT_USER, testregistry::kShellFolders, "desktop"))
+            return;
+    ADD_FAILURE() << "the desktop process did not write the desktop folder";
+}
 
 std::vector<Process> All() {
     std::vector<Process> processes;

@@ -26,6 +26,11 @@ bool WaitForNoneNamed(const char* exeName, DWORD timeoutMs = 10000);
 // again, a few times, and only for that error.
 BOOL StartDespiteWineStartFailures(const std::function<BOOL()>& start);
 
+// Looking for windows starts the session's desktop process, which writes the system's own
+// desktop folder into the entry the update reads: this starts it, and waits until it has done
+// so, before a test sets the entry.
+void StartTheSessionsDesktop();
+
 // Waits up to a minute for a started process to end (a failure of the test when it does not),
 // closes its handles and gives its exit code, or stillRunning.
 DWORD ExitCodeOnceEnded(const PROCESS_INFORMATION& started, DWORD stillRunning);

@@ -64,6 +64,13 @@ inline const wchar_t kAtRestart[] = L"בהפעלה מחדש";
 inline const wchar_t kRestartPending[] =
     L"העדכון יושלם כאשר Windows יופעל מחדש. בצע את הפעולות שבמסך הבא לאחר ההפעלה מחדש.";
 
+// The box of a bound program whose update folder holds a file it was not made with
+inline const wchar_t kNotTheUpdatesFilesCaption[] = L"קבצי העדכון אינם תקינים";
+inline const wchar_t kNotTheUpdatesFilesText[] = L"קובץ זה של העדכון חסר או שונה:";
+inline const wchar_t kGetTheUpdateAgain[] =
+    L"מחיצת העדכון אינה שלמה או ששונתה. השג את העדכון מחדש.";
+inline const wchar_t kNothingChanged[] = L"לא בוצע כל שינוי.";
+
 // The box of a failed launch
 inline const wchar_t kLaunchFailedCaption[] = L"שגיאה בהפעלת מערכת סקורל";
 inline const wchar_t kLaunchFailedText[] = L"לא ניתן להפעיל את התוכנית:";

@@ -154,8 +154,9 @@ TEST_F(CommandLineBoxes, QuestionMarkListsTheOptionsAndEndsWithZero) {
         keyboard::Press(box, "Return");
     });
     EXPECT_EQ(run.exitCode, 0u);
-    for (const wchar_t* part : {L"אפשרויות שורת הפקודה:", L"/S", L"/D=", L"/LOG=", L"/?",
-                                L"קודי יציאה:", L"4  שורת פקודה שגויה"})
+    for (const wchar_t* part :
+         {L"אפשרויות שורת הפקודה:", L"/S", L"/D=", L"/LOG=", L"/?", L"קודי יציאה:",
+          L"4  שורת פקודה שגויה", L"7  קבצי העדכון אינם הקבצים שאיתם הוא נוצר"})
         EXPECT_NE(text.find(part), std::wstring::npos) << testing::PrintToString(part);
     EXPECT_FALSE(Seen(run, kMainClass)) << "nothing else is made";
 }

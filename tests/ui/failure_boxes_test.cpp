@@ -19,6 +19,7 @@
 #include "tests/ui/support/HeldFile.h"
 #include "tests/ui/support/HeldSource.h"
 #include "tests/ui/support/Keyboard.h"
+#include "tests/ui/support/OfAnotherAccount.h"
 #include "tests/ui/support/RunningUpdate.h"
 #include "tests/ui/support/Screen.h"
 #include "tests/ui/support/UpdateScene.h"
@@ -79,10 +80,10 @@ protected:
     // Another program holds qq; the update runs until its box, which tells it is held: the
     // box, or null.
     HWND RunToTheHeldFilesBox(RunningUpdate::Token token = RunningUpdate::Token::Own,
-                              RunningUpdate::Build build = RunningUpdate::Build::Shipped) {
+                              const char* programFile = UPDATE_PROGRAM) {
         holder_ = std::make_unique<HeldFile>(kHeldTarget);
         EXPECT_TRUE(holder_->Held());
-        StartProgram(token, build);
+        StartProgram(token, programFile);
         if (!main_ || !holder_->Held()) return nullptr;
         HWND box = InstallUntil(kMessageBoxClass);
         if (box) ExpectCopyBox(box, kHeldTarget, expected::kFileInUse);
@@ -206,27 +207,6 @@ TEST_F(CopyFailureBox, AtTheRestartIsToldAndStartsNothing) {
     RegCloseKey(key);
 }
 
-// Folders and files of another Unix account: Wine shows them as ones the user may not change,
-// as only administrators may change Program Files on Windows. Given back at the end.
-class OfAnotherAccount {
-public:
-    explicit OfAnotherAccount(std::vector<std::string> paths) : paths_(std::move(paths)) {
-        for (const std::string& path : paths_) SetOwner(path, "nobody");
-    }
-    ~OfAnotherAccount() {
-        for (const std::string& path : paths_) SetOwner(path, "$(id -u)");
-    }
-    OfAnotherAccount(const OfAnotherAccount&) = delete;
-    OfAnotherAccount& operator=(const OfAnotherAccount&) = delete;
-
-private:
-    static void SetOwner(const std::string& path, const char* account) {
-        unixcommand::Run(std::string("chown ") + account + " " +
-                         unixcommand::Quoted(unixcommand::UnixPathOf(path)));
-    }
-    std::vector<std::string> paths_;
-};
-
 // Another program holds one of the update's own files: the box names that file, and offers no
 // restart, which could not help; Skip passes over it.
 TEST_F(CopyFailureBox, HeldSourceIsToldByItsOwnPathWithNoRestart) {
@@ -263,7 +243,7 @@ TEST_F(CopyFailureBox, AtTheRestartWithoutElevationGoesThroughTheElevatedInstanc
     testfiles::MakeFolders(std::string(temp, strlen(temp) - 1));
     const OfAnotherAccount administrators(locked);
     HWND box =
-        RunToTheHeldFilesBox(RunningUpdate::Token::Limited, RunningUpdate::Build::KeepersFolders);
+        RunToTheHeldFilesBox(RunningUpdate::Token::Limited, KEEPERS_PROGRAM);
     ASSERT_TRUE(box);
     ASSERT_NO_FATAL_FAILURE(LetTheSetWaitForTheRestart(box));
     holder_->LetGo();

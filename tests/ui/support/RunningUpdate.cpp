@@ -9,11 +9,6 @@
 
 namespace {
 
-std::string ProgramFile(RunningUpdate::Build build) {
-    return testfiles::BuildFile(build == RunningUpdate::Build::Shipped ? UPDATE_PROGRAM
-                                                                       : KEEPERS_PROGRAM);
-}
-
 struct WindowQuery {
     DWORD process;
     const wchar_t* className;
@@ -31,14 +26,14 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM query) {
 
 }  // namespace
 
-RunningUpdate::RunningUpdate(const std::string& folder, Token token, Build build) {
-    const std::string programFile = ProgramFile(build);
-    std::string commandLine = "\"" + programFile + "\"";
+RunningUpdate::RunningUpdate(const std::string& folder, Token token, const char* programFile) {
+    const std::string built = testfiles::BuildFile(programFile);
+    std::string commandLine = "\"" + built + "\"";
     // Started from the update folder, as a user starts it: the program's own path is one it
     // can read itself.
     if (token == Token::Limited) {
         const std::string program = folder + "\\update.exe";
-        if (!CopyFileA(programFile.c_str(), program.c_str(), FALSE))
+        if (!CopyFileA(built.c_str(), program.c_str(), FALSE))
             ADD_FAILURE() << "cannot copy the program to " << program;
         if (!limitedtoken::Start(program, "\"" + program + "\"", folder, process_)) process_ = {};
         return;
@@ -46,10 +41,10 @@ RunningUpdate::RunningUpdate(const std::string& folder, Token token, Build build
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     if (!testprocesses::StartDespiteWineStartFailures([&] {
-            return CreateProcessA(programFile.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                                  0, nullptr, folder.c_str(), &startup, &process_);
+            return CreateProcessA(built.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                  nullptr, folder.c_str(), &startup, &process_);
         })) {
-        ADD_FAILURE() << "cannot start " << programFile << ": error " << GetLastError();
+        ADD_FAILURE() << "cannot start " << built << ": error " << GetLastError();
         process_ = {};
     }
 }

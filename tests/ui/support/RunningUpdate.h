@@ -10,11 +10,9 @@ class RunningUpdate {
 public:
     // The test's own full token, or the limited one linked to it, as UAC starts a program.
     enum class Token { Own, Limited };
-    // The program that ships, or its test build where a folder of another Unix account is one
-    // only the administrators may change, as Wine cannot show one.
-    enum class Build { Shipped, KeepersFolders };
+    // The program of the build, UPDATE_PROGRAM, unless another file (a Linux path) is given.
     explicit RunningUpdate(const std::string& folder, Token token = Token::Own,
-                           Build build = Build::Shipped);
+                           const char* programFile = UPDATE_PROGRAM);
     ~RunningUpdate();
     RunningUpdate(const RunningUpdate&) = delete;
     RunningUpdate& operator=(const RunningUpdate&) = delete;

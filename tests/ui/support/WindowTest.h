@@ -22,9 +22,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts update.exe and waits for its main window to be shown and active.
+    // Starts update.exe (the build's, or another program file) and waits for its main window
+    // to be shown and active.
     void StartProgram(RunningUpdate::Token token = RunningUpdate::Token::Own,
-                      RunningUpdate::Build build = RunningUpdate::Build::Shipped);
+                      const char* programFile = UPDATE_PROGRAM);
     // Presses Enter on the main window's focused Install button and waits for the window of
     // the class that the run stops at.
     HWND InstallUntil(const wchar_t* className);

@@ -198,6 +198,14 @@ const WindowCase kWindows[] = {
      true},
 };
 
+// Blacks out the part of a picture of the screen's area that lies within the rectangle.
+void LeaveOut(screen::Picture& picture, const RECT& area, const RECT& part) {
+    for (LONG y = std::max(part.top, area.top); y < std::min(part.bottom, area.bottom); ++y)
+        for (LONG x = std::max(part.left, area.left); x < std::min(part.right, area.right); ++x)
+            for (int channel = 0; channel < 3; ++channel)
+                picture.rgb[((y - area.top) * picture.width + (x - area.left)) * 3 + channel] = 0;
+}
+
 class WindowLayout : public WindowTest, public testing::WithParamInterface<WindowCase> {
 protected:
     HWND Show(const WindowCase& window) {
@@ -273,11 +281,16 @@ TEST_P(WindowLayout, ShowsItsCaptionSizeAndControls) {
     if (HWND searched = GetDlgItem(form, IDC_STATUS_SEARCHED)) {
         RECT line;
         GetWindowRect(searched, &line);
-        for (LONG y = std::max(line.top, area.top); y < std::min(line.bottom, area.bottom); ++y)
-            for (LONG x = std::max(line.left, area.left); x < std::min(line.right, area.right); ++x)
-                for (int channel = 0; channel < 3; ++channel)
-                    picture.rgb[((y - area.top) * picture.width + (x - area.left)) * 3 + channel] =
-                        0;
+        LeaveOut(picture, area, line);
+    }
+    // The folder-entry window lies over the status window, the caret of its entry field
+    // blinking there: whether a picture caught the caret on or off was timing's. What another
+    // window covers is no part of this window's picture.
+    for (HWND above = GetWindow(form, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
+        if (!IsWindowVisible(above)) continue;
+        RECT covered;
+        GetWindowRect(above, &covered);
+        LeaveOut(picture, area, covered);
     }
     screen::KeepPicture(std::string(window.name) + "-client", picture);
 }

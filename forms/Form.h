@@ -49,6 +49,8 @@ public:
     bool IsModal() const { return modal_; }
     // Repaints the window and its controls at once, without waiting for the message loop.
     void Repaint();
+    // Has the window, its frame and its controls repainted when the message loop next can.
+    void RepaintAll();
 
     // Gives the control the focus, or remembers it for when the form is next active.
     void FocusControl(Control& control) override;

@@ -57,6 +57,14 @@ LRESULT Form::Message(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             Close();
             return 0;
+        // The colours the windows draw in follow the high-contrast setting and the system's
+        // colours, which each paint reads anew.
+        case WM_SYSCOLORCHANGE:
+            RepaintAll();
+            break;
+        case WM_SETTINGCHANGE:
+            if (wParam == SPI_SETHIGHCONTRAST) RepaintAll();
+            break;
         case kDpiChangedMessage:
             DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
             return 0;

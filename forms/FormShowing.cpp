@@ -63,6 +63,11 @@ void Form::Repaint() {
     PeekMessageW(&none, window_, WM_APP + 0x3FFF, WM_APP + 0x3FFF, PM_NOREMOVE | PM_NOYIELD);
 }
 
+void Form::RepaintAll() {
+    RedrawWindow(window_, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
 void Form::Closed() {
     if (OnClose) App().RunHandler(OnClose);
 }

@@ -1,6 +1,7 @@
 #include "forms/Image.h"
 
 #include "forms/Font.h"
+#include "forms/HighContrast.h"
 #include "forms/StrokeMask.h"
 
 namespace platform {
@@ -45,7 +46,9 @@ void Image::DrawPicture(HDC dc, POINT origin) const {
     const RECT bounds = Bounds();
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ previous = SelectObject(memory, mask_);
-    HBRUSH brush = CreateSolidBrush(ColorOf(Layout().picture->color));
+    const Picture& picture = *Layout().picture;
+    HBRUSH brush =
+        CreateSolidBrush(ColorOf(HighContrastOn() ? picture.contrastColor : picture.color));
     HGDIOBJ previousBrush = SelectObject(dc, brush);
     const COLORREF text = SetTextColor(dc, RGB(0, 0, 0));
     const COLORREF back = SetBkColor(dc, RGB(255, 255, 255));

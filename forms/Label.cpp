@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "forms/Font.h"
+#include "forms/HighContrast.h"
 
 namespace platform {
 
@@ -48,7 +49,9 @@ void Label::Created() {
 
 HFONT Label::LabelFont() const { return ownFont_ ? ownFont_ : Font(); }
 
+// Every label stands on its form's button face.
 COLORREF Label::TextColor() const {
+    if (HighContrastOn()) return GetSysColor(COLOR_BTNTEXT);
     return ColorOf((Settings() & kOwnFont) ? Layout().font.color : Owner().Layout().font.color);
 }
 

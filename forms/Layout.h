@@ -31,7 +31,9 @@ struct Bounds {
 
 // A colour as an RGB value, or the system colour index with kSystemColor set.
 constexpr unsigned long kSystemColor = 0xFF000000ul;
-constexpr unsigned long kWindowTextColor = kSystemColor | 8;  // COLOR_WINDOWTEXT
+constexpr unsigned long kWindowTextColor = kSystemColor | 8;   // COLOR_WINDOWTEXT
+constexpr unsigned long kHighlightColor = kSystemColor | 13;   // COLOR_HIGHLIGHT
+constexpr unsigned long kButtonTextColor = kSystemColor | 18;  // COLOR_BTNTEXT
 constexpr unsigned long kBlack = 0x000000ul;
 constexpr unsigned long kWhite = 0xFFFFFFul;
 
@@ -49,10 +51,12 @@ struct PenStrokes {
     double penRadius;  // pixels at 96 pixels per inch
 };
 
-// An image control's picture: the strokes in one colour on nothing (transparent).
+// An image control's picture: the strokes in one colour on nothing (transparent), and the
+// system colour they take while high contrast is on.
 struct Picture {
     const PenStrokes* strokes;
     unsigned long color;
+    unsigned long contrastColor;
 };
 
 struct FontLayout {

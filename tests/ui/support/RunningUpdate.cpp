@@ -9,7 +9,10 @@
 
 namespace {
 
-std::string ProgramFile() { return testfiles::BuildFile(UPDATE_PROGRAM); }
+std::string ProgramFile(RunningUpdate::Build build) {
+    return testfiles::BuildFile(build == RunningUpdate::Build::Shipped ? UPDATE_PROGRAM
+                                                                       : HIGH_CONTRAST_PROGRAM);
+}
 
 struct WindowQuery {
     DWORD process;
@@ -28,13 +31,14 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM query) {
 
 }  // namespace
 
-RunningUpdate::RunningUpdate(const std::string& folder, Token token) {
-    std::string commandLine = "\"" + ProgramFile() + "\"";
+RunningUpdate::RunningUpdate(const std::string& folder, Token token, Build build) {
+    const std::string programFile = ProgramFile(build);
+    std::string commandLine = "\"" + programFile + "\"";
     // Started from the update folder, as a user starts it: the program's own path is one it
     // can read itself.
     if (token == Token::Limited) {
         const std::string program = folder + "\\update.exe";
-        if (!CopyFileA(ProgramFile().c_str(), program.c_str(), FALSE))
+        if (!CopyFileA(programFile.c_str(), program.c_str(), FALSE))
             ADD_FAILURE() << "cannot copy the program to " << program;
         if (!limitedtoken::Start(program, "\"" + program + "\"", folder, process_)) process_ = {};
         return;
@@ -42,10 +46,10 @@ RunningUpdate::RunningUpdate(const std::string& folder, Token token) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     if (!testprocesses::StartDespiteWineStartFailures([&] {
-            return CreateProcessA(ProgramFile().c_str(), commandLine.data(), nullptr, nullptr,
-                                  FALSE, 0, nullptr, folder.c_str(), &startup, &process_);
+            return CreateProcessA(programFile.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                                  0, nullptr, folder.c_str(), &startup, &process_);
         })) {
-        ADD_FAILURE() << "cannot start " << ProgramFile() << ": error " << GetLastError();
+        ADD_FAILURE() << "cannot start " << programFile << ": error " << GetLastError();
         process_ = {};
     }
 }

@@ -10,7 +10,11 @@ class RunningUpdate {
 public:
     // The test's own full token, or the limited one linked to it, as UAC starts a program.
     enum class Token { Own, Limited };
-    explicit RunningUpdate(const std::string& folder, Token token = Token::Own);
+    // The shipped program, or the test build that takes the high-contrast mode from the
+    // registry (tests/fixtures/high_contrast_from_registry.cpp).
+    enum class Build { Shipped, HighContrastFromRegistry };
+    explicit RunningUpdate(const std::string& folder, Token token = Token::Own,
+                           Build build = Build::Shipped);
     ~RunningUpdate();
     RunningUpdate(const RunningUpdate&) = delete;
     RunningUpdate& operator=(const RunningUpdate&) = delete;

@@ -21,8 +21,8 @@ void WindowTest::TearDown() {
     EXPECT_EQ(ended, "") << "still running at the end of the test";
 }
 
-void WindowTest::StartProgram(RunningUpdate::Token token) {
-    program_ = std::make_unique<RunningUpdate>(scene::kUpdateFolder, token);
+void WindowTest::StartProgram(RunningUpdate::Token token, RunningUpdate::Build build) {
+    program_ = std::make_unique<RunningUpdate>(scene::kUpdateFolder, token, build);
     ASSERT_TRUE(program_->Started());
     main_ = ActiveWindowOfClass(kMainClass);
     ASSERT_TRUE(main_);

@@ -23,7 +23,8 @@ protected:
     void TearDown() override;
 
     // Starts update.exe and waits for its main window to be shown and active.
-    void StartProgram(RunningUpdate::Token token = RunningUpdate::Token::Own);
+    void StartProgram(RunningUpdate::Token token = RunningUpdate::Token::Own,
+                      RunningUpdate::Build build = RunningUpdate::Build::Shipped);
     // Presses Enter on the main window's focused Install button and waits for the window of
     // the class that the run stops at.
     HWND InstallUntil(const wchar_t* className);

@@ -76,6 +76,19 @@ void Control::SetWideText(const std::wstring& text) {
     if (window_) SetWindowTextW(window_, text_.c_str());
 }
 
+void Control::Repaint() {
+    if (window_) RedrawNow(window_, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+void RedrawNow(HWND window, UINT flags) {
+    RedrawWindow(window, nullptr, nullptr, flags);
+    GdiFlush();
+    // Wine puts what was painted on screen when the thread looks at its queue (at most every
+    // 50 ms otherwise); look once, for a message that never comes, and take nothing.
+    MSG none;
+    PeekMessageW(&none, window, WM_APP + 0x3FFF, WM_APP + 0x3FFF, PM_NOREMOVE | PM_NOYIELD);
+}
+
 void Control::Click() {
     if (layout_ && layout_->modalResult != 0) owner_.SetModalResult(layout_->modalResult);
     if (OnClick) App().RunHandler(OnClick);

@@ -38,6 +38,8 @@ public:
     // The caption or content, Windows-1255.
     void SetText(std::string_view text);
     void SetWideText(const std::wstring& text);
+    // Repaints the control alone at once, without waiting for the message loop.
+    void Repaint();
 
     // Button behaviour: Enter and clicks; the form frames the button that Enter would press.
     virtual bool IsButton() const { return false; }
@@ -92,6 +94,10 @@ protected:
     virtual void Paint() = 0;
     LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
+
+// Paints what of the window is to be painted (RedrawWindow's flags) at once and has it put on
+// screen, without waiting for the message loop.
+void RedrawNow(HWND window, UINT flags);
 
 // Right to left reading and alignment for these Hebrew windows; positions are never mirrored.
 constexpr DWORD kRightToLeftExStyle = WS_EX_RTLREADING | WS_EX_RIGHT | WS_EX_LEFTSCROLLBAR;

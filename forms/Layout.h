@@ -19,7 +19,7 @@ enum ControlSetting : unsigned {
     kTransparent = 1 << 3,  // image: the picture's bottom-left colour is not drawn
     kAutoSize = 1 << 4,     // label: sizes itself to its text
     kOwnFont = 1 << 5,      // label: uses the font of its row rather than the form's
-    kPathText = 1 << 6,     // label: a path, read left to right, shortened in its middle to fit
+    kPathText = 1 << 6,     // label: a count, then after a tab a path, shortened in its middle
 };
 
 struct Bounds {

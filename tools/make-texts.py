@@ -73,6 +73,9 @@ TEXTS = [
     ("kCloseThemAndRetry", "סגור אותן ונסה שוב.", "Close them and try again."),
     ("kRestartPendingText", "העדכון יושלם כאשר Windows יופעל מחדש. בצע את הפעולות שבמסך הבא לאחר ההפעלה מחדש.", "The update completes when Windows restarts. Carry out the steps on the next screen after the restart."),
     ("kNoExclusion", "לא ניתן לדעת אם עדכון אחר פועל: העדכון לא הופעל.", "Whether another update is running cannot be told: the update did not run."),
+    ("kFoldersWalked", "תיקיות", "folders (after the number of folders the search has walked)"),
+    ("kMakerName", "סקורל מערכות", "Skorel Systems (the maker's name, which the logo shows)"),
+    ("kMoreHolders", "ועוד %u תוכניות", "and %u more programs (the holders a box has no room for)"),
 ]
 
 MEMO_LINES = [

@@ -19,6 +19,8 @@ inline const wchar_t kCopyingSystemFile4[] = L"מעתיק קובץ מערכת 4.
 inline const wchar_t kCopyingSystemFile6[] = L"מעתיק קובץ מערכת 6...";
 inline const wchar_t kCopyingReportServer[] = L"מעתיק קובץ שרת דוחות...";
 inline const wchar_t kCopyingLauncher[] = L"מעתיק קובץ הפעלה...";
+// The search's line: the number of folders walked, then this word.
+inline const wchar_t kFoldersWalked[] = L"תיקיות";
 
 // getdirform
 inline const wchar_t kFolderCaption[] = L"עדכון מערכת";

@@ -244,6 +244,8 @@ TEST_P(WindowLayout, ShowsItsCaptionSizeAndControls) {
     EXPECT_NEAR(client.bottom, scaled(window.clientHeight), slack);
     std::printf("%s at %d DPI: client %ld x %ld\n", window.name, dpi, client.right, client.bottom);
 
+    // A label that sizes itself grows over none of the controls before it (the logos).
+    LONG before = 0;
     for (const ControlCase& expected : window.controls) {
         SCOPED_TRACE("control " + std::to_string(expected.id));
         HWND control = Item(form, expected.id);
@@ -260,11 +262,18 @@ TEST_P(WindowLayout, ShowsItsCaptionSizeAndControls) {
             EXPECT_NEAR(place.left, scaled(designed.left), slack);
             EXPECT_NEAR(place.bottom, scaled(designed.top + designed.height), slack);
         } else {
-            // As wide and high as its text in its font at the DPI, none of it cut off.
+            // As wide and high as its text in its font at the DPI, as far as the room goes:
+            // short of the controls before it, by 4 pixels at 96 DPI. A text too long for it
+            // ends in an ellipsis on the screen; the control keeps the whole text.
             const SIZE text = TextSizeIn(MulDiv(expected.fontHeight, dpi, 96), TextOf(control));
-            EXPECT_EQ(place.right - place.left, text.cx);
+            const LONG room = before ? place.right - before - scaled(4) : text.cx;
+            EXPECT_EQ(place.right - place.left, std::min<LONG>(text.cx, room));
             EXPECT_EQ(place.bottom - place.top, text.cy);
+            EXPECT_GT(place.left, before) << "over a control before it";
+            if (text.cx > room)
+                std::printf("  control %d cut: its text is %ld wide\n", expected.id, text.cx);
         }
+        before = std::max(before, place.right);
         if (expected.text) {
             EXPECT_EQ(TextOf(control), expected.text);
         }

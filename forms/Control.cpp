@@ -1,5 +1,6 @@
 #include "forms/Control.h"
 
+#include "forms/Accessible.h"
 #include "forms/Application.h"
 #include "platform/Text1255.h"
 
@@ -104,8 +105,30 @@ LRESULT Control::Default(UINT message, WPARAM wParam, LPARAM lParam) {
     return CallWindowProcW(baseProc_, window_, message, wParam, lParam);
 }
 
+std::wstring Control::AccessibleName() const {
+    std::wstring text(GetWindowTextLengthW(window_) + 1, L'\0');
+    text.resize(GetWindowTextW(window_, &text[0], static_cast<int>(text.size())));
+    return text;
+}
+
 LRESULT Control::Message(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_SETFOCUS) owner_.ControlFocused(*this);
+    switch (message) {
+        case WM_SETFOCUS:
+            owner_.ControlFocused(*this);
+            break;
+        case WM_GETOBJECT:
+            if (NamesItself() && static_cast<LONG>(lParam) == OBJID_CLIENT) {
+                if (const LRESULT answer = AnswerForClientObject(window_, wParam, AccessibleRole()))
+                    return answer;
+            }
+            break;
+        case kAccessibleTextMessage: {
+            auto& text = *reinterpret_cast<std::wstring*>(lParam);
+            if (wParam == kAccessibleValue) return AccessibleValue(text);
+            text = AccessibleName();
+            return TRUE;
+        }
+    }
     return Default(message, wParam, lParam);
 }
 

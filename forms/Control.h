@@ -51,6 +51,15 @@ public:
     // a transparent image above it. Only images have one.
     virtual void DrawPicture(HDC, POINT) const {}
 
+    // What a screen reader is told where the system's own object would not do: the controls
+    // this layer paints itself, and an entry field named by its prompt, give their name as it
+    // is now, their role (0: the system's) and a value where they hold one (false: none of
+    // their own); the others are the system's objects as they are.
+    virtual bool NamesItself() const { return false; }
+    virtual std::wstring AccessibleName() const;
+    virtual long AccessibleRole() const { return 0; }
+    virtual bool AccessibleValue(std::wstring&) const { return false; }
+
     // True for a control that takes Enter itself and ignores Escape.
     virtual bool WantsReturn() const { return false; }
     // The brush for an edit control's background, after setting the colours in dc; null for

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "forms/ControlHost.h"
@@ -61,6 +62,7 @@ public:
     // For the controls.
     void Register(Control& control) override;
     void ControlFocused(Control& control) override;
+    void ControlTextChanged(const Control& control) override;
     const std::vector<Control*>& Controls() const override { return controls_; }
     // Tab, Enter and Escape; true when the key was used.
     bool HandleDialogKey(HWND focused, UINT key);
@@ -79,6 +81,7 @@ private:
     void ShowDefaultFrames(const Control* focused);
     Control* ControlOf(HWND window) const;
     Control* ButtonWith(unsigned setting) const;
+    std::wstring AccessibleName() const;
     void Closed();
 
     const FormLayout& layout_;

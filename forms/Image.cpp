@@ -1,8 +1,11 @@
 #include "forms/Image.h"
 
+#include <oleacc.h>
+
 #include "forms/Font.h"
 #include "forms/HighContrast.h"
 #include "forms/StrokeMask.h"
+#include "platform/Text1255.h"
 
 namespace platform {
 
@@ -20,6 +23,10 @@ Image::~Image() {
 Control::WindowKind Image::Kind() const { return {L"TImage", nullptr, 0, 0}; }
 
 void Image::Created() { DrawMask(); }
+
+std::wstring Image::AccessibleName() const { return FromWindows1255(Layout().text); }
+
+long Image::AccessibleRole() const { return ROLE_SYSTEM_GRAPHIC; }
 
 void Image::LayOut() {
     Control::LayOut();

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include <oleacc.h>
+
+#include "forms/Accessible.h"
 #include "forms/Font.h"
 #include "forms/HighContrast.h"
 #include "forms/MiddleShortened.h"
@@ -22,6 +25,8 @@ constexpr UINT kHeadDrawFlags = DT_RTLREADING | DT_RIGHT | DT_SINGLELINE | DT_NO
 constexpr UINT kPathDrawFlags = DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX;
 // Between a path line's parts, and between a label that sizes itself and a control before it.
 constexpr int kGap = 4;
+// How often at most a reader hears of a label that changes many times a second.
+constexpr DWORD kOftenChangedToldEveryMs = 3000;
 
 std::wstring WindowText(HWND window) {
     std::vector<wchar_t> text(GetWindowTextLengthW(window) + 1);
@@ -148,6 +153,23 @@ void Label::SizeToText() {
     InvalidateRect(Handle(), nullptr, TRUE);
 }
 
+long Label::AccessibleRole() const { return ROLE_SYSTEM_STATICTEXT; }
+
+// A reader hears of the new text; of a label that changes many times a second, only every few
+// seconds, and not of its going.
+void Label::TellTextChanged() {
+    Owner().ControlTextChanged(*this);
+    if (Settings() & kOftenChanged) {
+        const DWORD now = GetTickCount();
+        if (GetWindowTextLengthW(Handle()) == 0 ||
+            (told_ && now - lastTold_ < kOftenChangedToldEveryMs))
+            return;
+        told_ = true;
+        lastTold_ = now;
+    }
+    TellNameChanged(Handle());
+}
+
 LRESULT Label::Message(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_GETFONT:
@@ -156,6 +178,7 @@ LRESULT Label::Message(UINT message, WPARAM wParam, LPARAM lParam) {
             const LRESULT result = Default(message, wParam, lParam);
             if (Settings() & kAutoSize) SizeToText();
             InvalidateRect(Handle(), nullptr, TRUE);
+            TellTextChanged();
             return result;
         }
     }

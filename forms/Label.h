@@ -16,6 +16,8 @@ public:
 
     void SetCaption(std::string_view text) { SetText(text); }
     void LayOut() override;
+    bool NamesItself() const override { return true; }
+    long AccessibleRole() const override;
 
 protected:
     WindowKind Kind() const override;
@@ -30,8 +32,11 @@ private:
     int LeftLimit(int top, int bottom) const;
     void SizeToText();
     void CreateOwnFont();
+    void TellTextChanged();
 
     HFONT ownFont_ = nullptr;
+    DWORD lastTold_ = 0;
+    bool told_ = false;
 };
 
 }  // namespace platform

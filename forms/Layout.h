@@ -16,10 +16,11 @@ enum ControlSetting : unsigned {
     kDefaultButton = 1 << 0,  // Enter presses it unless the focus is on another button
     kCancelButton = 1 << 1,   // Escape presses it
     kTabStop = 1 << 2,
-    kTransparent = 1 << 3,  // image: the picture's bottom-left colour is not drawn
-    kAutoSize = 1 << 4,     // label: sizes itself to its text
-    kOwnFont = 1 << 5,      // label: uses the font of its row rather than the form's
-    kPathText = 1 << 6,     // label: a count, then after a tab a path, shortened in its middle
+    kTransparent = 1 << 3,   // image: the picture's bottom-left colour is not drawn
+    kAutoSize = 1 << 4,      // label: sizes itself to its text
+    kOwnFont = 1 << 5,       // label: uses the font of its row rather than the form's
+    kPathText = 1 << 6,      // label: a count, then after a tab a path, shortened in its middle
+    kOftenChanged = 1 << 7,  // label: changes many times a second; a reader hears of few
 };
 
 struct Bounds {
@@ -74,6 +75,7 @@ struct ControlLayout {
     int modalResult;
     FontLayout font;                   // used with kOwnFont
     const Picture* picture = nullptr;  // an image's
+    int namedBy = 0;                   // the label whose text names it for a screen reader
 };
 
 struct FormLayout {
@@ -86,6 +88,7 @@ struct FormLayout {
     bool scaleToFont;  // rescale the layout when the font's text height is not the designed 13
     const ControlLayout* controls;
     int controlCount;
+    int namedBy = 0;  // the control whose text names it for a screen reader (0: its caption)
 };
 
 }  // namespace platform

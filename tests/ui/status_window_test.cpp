@@ -217,10 +217,13 @@ TEST_F(SearchProgress, KeepsItsCountBesideALongFolderAndIsNeverSeenHalfDrawn) {
     testfiles::RemoveTree("e:\\walk");
 }
 
-// A search of a thousand folders that finds nothing: the line still holds a folder it showed
-// while the folder entry asks, and is gone once the first copy begins.
+// A search that finds nothing: the line still holds a folder it showed while the folder entry
+// asks, and is gone once the first copy begins. The search walks an endless walk until the
+// line has shown a folder of it; then the walk is taken away under it, and the search ends. (A
+// walk of a fixed size, a thousand folders, could end before the line's first showing on an
+// idle machine: the search is looked at first at once, then after 100 ms.)
 TEST_F(SearchProgress, IsGoneOnceTheCopiesBegin) {
-    for (int i = 0; i < 1000; ++i) testfiles::MakeFolders("d:\\wide\\" + std::to_string(i));
+    testfiles::MakeEndlessWalk("e:\\walk");
     scene::PlaceUpdateFiles(kSourceSize);
     scene::SetDesktopFolder();
     testfiles::MakeFolders(kTypedFolder);
@@ -228,14 +231,19 @@ TEST_F(SearchProgress, IsGoneOnceTheCopiesBegin) {
                      kSourceSize);
     StartProgram();
     ASSERT_TRUE(main_);
-    HWND folderEntry = InstallUntil(kFolderClass);
-    ASSERT_TRUE(folderEntry);
-    HWND status = program_->FindWindowOfClass(kStatusClass);
+    HWND status = InstallUntil(kStatusClass);
+    ASSERT_TRUE(status);
     HWND line = GetDlgItem(status, IDC_STATUS_SEARCHED);
     ASSERT_TRUE(line);
+    ASSERT_TRUE(
+        WaitUntil([&] { return StartsWith(ReadSearchLine(line).folder, L"e:\\walk\\"); }, 15000))
+        << "the line never showed the walk: " << StoredTextOf(line);
+    testfiles::RemoveTree("e:\\walk");
+    HWND folderEntry = ActiveWindowOfClass(kFolderClass);
+    ASSERT_TRUE(folderEntry);
     const SearchLine last = ReadSearchLine(line);
     EXPECT_GT(last.walked, 0u);
-    EXPECT_EQ(last.folder.substr(1, 1), L":") << "no folder: " << StoredTextOf(line);
+    EXPECT_TRUE(StartsWith(last.folder, L"e:\\walk\\")) << "no folder: " << StoredTextOf(line);
 
     keyboard::Type(folderEntry, kTypedFolder);
     keyboard::Press(folderEntry, "Tab Return");
@@ -245,7 +253,6 @@ TEST_F(SearchProgress, IsGoneOnceTheCopiesBegin) {
     PostMessageW(program_->FindWindowOfClass(L"TApplication"), WM_CLOSE, 0, 0);
     first.Release();
     EXPECT_TRUE(program_->WaitForExit());
-    testfiles::RemoveTree("d:\\wide");
 }
 
 }  // namespace

@@ -62,6 +62,8 @@ inline const wchar_t kSourceMissing[] = L"קובץ העדכון חסר במחי�
 inline const wchar_t kRetry[] = L"נסה שוב";
 inline const wchar_t kSkip[] = L"דלג";
 inline const wchar_t kAtRestart[] = L"בהפעלה מחדש";
+// The last line of a list of holders cut short: how many more there are.
+inline const wchar_t kMoreHolders[] = L"ועוד %u תוכניות";
 inline const wchar_t kRestartPending[] =
     L"העדכון יושלם כאשר Windows יופעל מחדש. בצע את הפעולות שבמסך הבא לאחר ההפעלה מחדש.";
 

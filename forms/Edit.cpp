@@ -26,6 +26,7 @@ std::wstring Edit::AccessibleName() const {
 
 long Edit::AccessibleRole() const { return ROLE_SYSTEM_TEXT; }
 
+// What it holds: its window's text, which names the other controls.
 bool Edit::AccessibleValue(std::wstring& value) const {
     value = Control::AccessibleName();
     return true;

@@ -182,7 +182,10 @@ void ExpectInTheMessageFont(HWND box, const std::vector<int>& buttons) {
     EXPECT_GE(height / line, static_cast<int>(lines));
     RECT onScreen;
     GetWindowRect(text, &onScreen);
-    const int ink = TallestInkRun(screen::CaptureArea(onScreen));
+    // Wine hands a window's drawing to the X server a little after it was painted, later on a
+    // loaded machine: the box may be up before its text is on screen.
+    int ink = 0;
+    WaitUntil([&] { return (ink = TallestInkRun(screen::CaptureArea(onScreen))) > 0; }, 5000);
     EXPECT_LE(ink, line);
     EXPECT_GE(ink, line / 2) << "letters smaller than the message font's";
     for (int id : buttons) {
@@ -306,7 +309,6 @@ TEST_F(BoxFont, BadCommandLineBoxIsInTheMessageFont) {
                                 },
                                 15000);
                             ASSERT_TRUE(box);
-                            Sleep(300);  // for the picture
                             ExpectInTheMessageFont(box, {IDOK});
                             screen::KeepScreenshot("bad-command-line-large-font");
                             keyboard::Press(box, "Return");

@@ -129,6 +129,19 @@ screen::Picture PictureOf(HWND window) {
     return screen::CaptureArea(place);
 }
 
+// The window's text once it is on screen: Wine hands what was painted to the X server a little
+// later, later still on a loaded machine. What shows after 5 s is what there is.
+TextOnScreen ReadTextOnceShown(HWND window) {
+    TextOnScreen read;
+    WaitUntil(
+        [&] {
+            read = ReadText(PictureOf(window));
+            return read.textPixels > 20;
+        },
+        5000);
+    return read;
+}
+
 int PixelsOf(const screen::Picture& picture, COLORREF color) {
     int pixels = 0;
     for (size_t pixel = 0; pixel < picture.rgb.size() / 3; ++pixel)
@@ -175,9 +188,8 @@ TEST_F(HighContrast, StepTextAndLogoStandOutOnTheButtonFace) {
     ASSERT_TRUE(WaitUntil([&] { return first.CopyBegan(); }, 15000)) << "the copy never began";
     HWND status = program_->WaitForShown(kStatusClass);
     ASSERT_TRUE(status);
-    Sleep(300);  // Wine hands what was painted to the X server a little later
 
-    const TextOnScreen step = ReadText(PictureOf(Item(status, IDC_STATUS_STAT)));
+    const TextOnScreen step = ReadTextOnceShown(Item(status, IDC_STATUS_STAT));
     ExpectReadable(step, "step text");
     EXPECT_EQ(step.background, GetSysColor(COLOR_BTNFACE));
     EXPECT_EQ(step.text, GetSysColor(COLOR_BTNTEXT));
@@ -205,9 +217,8 @@ TEST_F(HighContrast, MemoTextStandsOutOnTheWindowColour) {
     ASSERT_TRUE(main_);
     HWND dialog = InstallUntil(kCompletionClass);
     ASSERT_TRUE(dialog);
-    Sleep(300);
 
-    const TextOnScreen memo = ReadText(PictureOf(Item(dialog, IDC_OK_MEMO1)));
+    const TextOnScreen memo = ReadTextOnceShown(Item(dialog, IDC_OK_MEMO1));
     ExpectReadable(memo, "memo text");
     EXPECT_EQ(memo.background, GetSysColor(COLOR_WINDOW));
     EXPECT_EQ(memo.text, GetSysColor(COLOR_WINDOWTEXT));
@@ -265,9 +276,12 @@ TEST_F(HighContrastSwitch, TheShippedProgramTakesNoModeFromTheRegistry) {
     ASSERT_TRUE(main_);
     HWND dialog = InstallUntil(kCompletionClass);
     ASSERT_TRUE(dialog);
+    HWND memo = Item(dialog, IDC_OK_MEMO1);
+    EXPECT_EQ(ReadTextOnceShown(memo).background, kSilver);
     TellTheSettingChanged(ProcessOf(dialog));
-    Sleep(500);
-    EXPECT_EQ(ReadText(PictureOf(Item(dialog, IDC_OK_MEMO1))).background, kSilver);
+    // Told, a program that took the mode would repaint well within the time watched.
+    EXPECT_FALSE(WaitUntil([&] { return ReadText(PictureOf(memo)).background != kSilver; }, 2000))
+        << "the memo left its silver";
     keyboard::Press(dialog, "Escape");
     EXPECT_TRUE(program_->WaitForHidden(kCompletionClass));
 }

@@ -7,12 +7,20 @@ namespace {
 
 WinEvents* listening = nullptr;
 
+HRESULT lastFailure = S_OK;
+
 IAccessible* ClientObjectOf(HWND window) {
     IAccessible* object = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(window, OBJID_CLIENT, IID_IAccessible,
-                                          reinterpret_cast<void**>(&object))))
-        return nullptr;
-    return object;
+    lastFailure = AccessibleObjectFromWindow(window, OBJID_CLIENT, IID_IAccessible,
+                                             reinterpret_cast<void**>(&object));
+    return SUCCEEDED(lastFailure) ? object : nullptr;
+}
+
+// Why there is no object, for the failure's message.
+std::wstring NoObject() {
+    wchar_t text[48];
+    wsprintfW(text, L"(no object: error 0x%08lx)", static_cast<unsigned long>(lastFailure));
+    return text;
 }
 
 VARIANT Self() {
@@ -30,7 +38,7 @@ Com::~Com() { CoUninitialize(); }
 
 std::wstring NameOf(HWND window) {
     IAccessible* object = ClientObjectOf(window);
-    if (!object) return L"(no object)";
+    if (!object) return NoObject();
     BSTR name = nullptr;
     std::wstring read = L"(no name)";
     if (object->get_accName(Self(), &name) == S_OK && name) read = name;
@@ -41,7 +49,7 @@ std::wstring NameOf(HWND window) {
 
 std::wstring ValueOf(HWND window) {
     IAccessible* object = ClientObjectOf(window);
-    if (!object) return L"(no object)";
+    if (!object) return NoObject();
     BSTR value = nullptr;
     std::wstring read = L"(no value)";
     if (object->get_accValue(Self(), &value) == S_OK && value) read = value;

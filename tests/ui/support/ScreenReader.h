@@ -21,11 +21,12 @@ public:
     Com& operator=(const Com&) = delete;
 };
 
-// The name of the window's client object, or "(no object)" or "(no name)".
+// The name of the window's client object, or "(no object: ...)" with the error, or
+// "(no name)".
 std::wstring NameOf(HWND window);
 // Its role (ROLE_SYSTEM_...), or 0.
 long RoleOf(HWND window);
-// Its value, or "(no value)".
+// Its value, or "(no object: ...)" or "(no value)".
 std::wstring ValueOf(HWND window);
 
 struct Event {

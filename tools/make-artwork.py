@@ -108,10 +108,10 @@ inline constexpr platform::PenStrokes kWordMark = {{
 // The two copies of the word mark: the white lettering lies above its black shadow. In high
 // contrast the lettering takes the button text's colour, on the button face, and the shadow
 // that outlines it the highlight's.
-inline constexpr platform::Picture kLogoBlackLettering = {{
-    &kWordMark, platform::kBlack, platform::kHighlightColor}};
-inline constexpr platform::Picture kLogoWhiteLettering = {{
-    &kWordMark, platform::kWhite, platform::kButtonTextColor}};
+inline constexpr platform::Picture kLogoBlackLettering = {{&kWordMark, platform::kBlack,
+                                                          platform::kHighlightColor}};
+inline constexpr platform::Picture kLogoWhiteLettering = {{&kWordMark, platform::kWhite,
+                                                          platform::kButtonTextColor}};
 """
     (RESOURCES / name).write_text(text)
 

@@ -13,6 +13,7 @@ constexpr int kMargin = 11;
 constexpr int kIconGap = 10;
 constexpr int kButtonGap = 6;
 constexpr int kButtonPadding = 8;  // each side of a caption wider than its button
+constexpr int kNarrowestButton = 75;
 
 bool BreaksAfter(wchar_t c) { return c == L' ' || c == L'\\'; }
 
@@ -135,7 +136,28 @@ std::wstring BrokenToWidth(const std::wstring& text, int width,
     }
 }
 
-void FitBoxToItsFont(HWND box, HFONT font) {
+std::wstring WithListCut(const std::wstring& text, const ShortenedList& list, size_t kept) {
+    if (kept >= list.lines) return text;
+    // The first line left out gives its place to the count of them; the others go.
+    const size_t firstLeftOut = list.firstLine + kept, end = list.firstLine + list.lines;
+    auto shown = [&](size_t line) { return line <= firstLeftOut || line >= end; };
+    std::wstring cut;
+    for (size_t line = 0, start = 0;; ++line) {
+        const size_t lineEnd = std::min(text.find(L'\n', start), text.size());
+        if (line == firstLeftOut) {
+            wchar_t more[128];
+            wsprintfW(more, list.moreFormat.c_str(), static_cast<unsigned>(list.lines - kept));
+            cut += more;
+        } else if (shown(line)) {
+            cut.append(text, start, lineEnd - start);
+        }
+        if (lineEnd >= text.size()) return cut;
+        if (shown(line + 1)) cut += L'\n';
+        start = lineEnd + 1;
+    }
+}
+
+void FitBoxToItsFont(HWND box, HFONT font, const ShortenedList* list) {
     BoxParts parts;
     EnumChildWindows(box, NotePart, reinterpret_cast<LPARAM>(&parts));
     if (!parts.text || !parts.buttonCount) return;
@@ -161,30 +183,49 @@ void FitBoxToItsFont(HWND box, HFONT font) {
 
     HDC dc = GetDC(box);
     HGDIOBJ previous = SelectObject(dc, font);
-    const std::wstring text =
-        BrokenToWidth(TextOf(parts.text), textWidest, [dc](const wchar_t* piece, int length) {
+    // The buttons all as wide as the widest caption needs, or where a row of them would be
+    // wider than the box may be (a large font), each as its own caption needs.
+    const int count = parts.buttonCount;
+    int widths[kMostButtons] = {};
+    int buttonWidth = 0, buttonHeight = 0;
+    for (int i = 0; i < count; ++i) {
+        const RECT place = PlaceIn(box, parts.buttons[i]);
+        const std::wstring caption = TextOf(parts.buttons[i]);
+        SIZE size = {0, 0};
+        GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+        widths[i] = std::max<int>(size.cx + 2 * scaled(kButtonPadding), scaled(kNarrowestButton));
+        buttonWidth = std::max<int>({buttonWidth, Width(place), widths[i]});
+        buttonHeight = std::max<int>(buttonHeight, Height(place));
+    }
+    const int gap = scaled(kButtonGap);
+    int rowWidth = count * buttonWidth + (count - 1) * gap;
+    const bool ownWidths = rowWidth > widest - frameWidth - 2 * scaled(kMargin);
+    if (ownWidths) {
+        rowWidth = (count - 1) * gap;
+        for (int i = 0; i < count; ++i) rowWidth += widths[i];
+    } else {
+        for (int i = 0; i < count; ++i) widths[i] = buttonWidth;
+    }
+    // The text as tall as the work area lets it be, the list cut short where it must.
+    const int tallest = Height(work) - frameHeight - 3 * scaled(kMargin) - buttonHeight;
+    const std::wstring given = TextOf(parts.text);
+    std::wstring shown, text;
+    SIZE needed = {0, 0};
+    for (size_t kept = list ? list->lines : 0;; --kept) {
+        shown = list ? WithListCut(given, *list, kept) : given;
+        text = BrokenToWidth(shown, textWidest, [dc](const wchar_t* piece, int length) {
             SIZE size = {0, 0};
             GetTextExtentPoint32W(dc, piece, length, &size);
             return size.cx;
         });
-    const SIZE needed = TextSize(dc, text, textWidest);
-    // The buttons as wide as their captions need.
-    int buttonWidth = 0, buttonHeight = 0;
-    for (HWND button : parts.buttons) {
-        const RECT place = PlaceIn(box, button);
-        const std::wstring caption = TextOf(button);
-        SIZE size = {0, 0};
-        GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
-        buttonWidth =
-            std::max<int>({buttonWidth, Width(place), size.cx + 2 * scaled(kButtonPadding)});
-        buttonHeight = std::max<int>(buttonHeight, Height(place));
+        needed = TextSize(dc, text, textWidest);
+        if (needed.cy <= tallest || kept == 0) break;
     }
     SelectObject(dc, previous);
     ReleaseDC(box, dc);
+    if (shown != given) SetWindowTextW(parts.text, shown.c_str());
 
-    const int count = parts.buttonCount;
     int lefts[kMostButtons] = {};
-    const int rowWidth = count * buttonWidth + (count - 1) * scaled(kButtonGap);
     const int margin = scaled(kMargin);
     const int contentWidth = std::max<int>(iconWidth + needed.cx, rowWidth);
     const int contentHeight = std::max<int>(needed.cy, parts.icon ? Height(iconPlace) : 0);
@@ -202,21 +243,21 @@ void FitBoxToItsFont(HWND box, HFONT font) {
         const int iconLeft = iconRight ? width - margin - Width(iconPlace) : margin;
         SetWindowPos(parts.icon, nullptr, iconLeft, margin, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
     }
-    // In the order the system placed them, left to right: each goes where as many of the
-    // others lay left of it.
+    // In the order the system placed them, left to right: each goes after the others that lay
+    // left of it.
     const int top = contentHeight + 2 * margin;
     for (int i = 0; i < count; ++i) {
-        int before = 0;
+        lefts[i] = (width - rowWidth) / 2;
         for (int j = 0; j < count; ++j)
-            if (PlaceIn(box, parts.buttons[j]).left < PlaceIn(box, parts.buttons[i]).left) ++before;
-        lefts[i] = (width - rowWidth) / 2 + before * (buttonWidth + scaled(kButtonGap));
+            if (PlaceIn(box, parts.buttons[j]).left < PlaceIn(box, parts.buttons[i]).left)
+                lefts[i] += widths[j] + gap;
     }
     for (int i = 0; i < count; ++i)
-        SetWindowPos(parts.buttons[i], nullptr, lefts[i], top, buttonWidth, buttonHeight,
+        SetWindowPos(parts.buttons[i], nullptr, lefts[i], top, widths[i], buttonHeight,
                      SWP_NOZORDER);
     const int outerWidth = width + frameWidth, outerHeight = height + frameHeight;
     SetWindowPos(box, nullptr, work.left + (Width(work) - outerWidth) / 2,
-                 work.top + (Height(work) - outerHeight) / 2, outerWidth, outerHeight,
+                 work.top + std::max(0, (Height(work) - outerHeight) / 2), outerWidth, outerHeight,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

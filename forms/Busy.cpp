@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "forms/Accessible.h"
+
 namespace platform {
 
 namespace {
@@ -15,6 +17,7 @@ void LookAtQueueWhileBusy() {
     SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     MSG none;
     PeekMessageW(&none, nullptr, kNoMessage, kNoMessage, PM_NOREMOVE | PM_NOYIELD);
+    LetInReadersCalls();
 }
 
 void EndBusy() { SetCursor(LoadCursorA(nullptr, IDC_ARROW)); }

@@ -1,5 +1,6 @@
 #include "forms/Control.h"
 
+#include "forms/Accessible.h"
 #include "forms/Application.h"
 #include "platform/Text1255.h"
 
@@ -76,6 +77,19 @@ void Control::SetWideText(const std::wstring& text) {
     if (window_) SetWindowTextW(window_, text_.c_str());
 }
 
+void Control::Repaint() {
+    if (window_) RedrawNow(window_, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+void RedrawNow(HWND window, UINT flags) {
+    RedrawWindow(window, nullptr, nullptr, flags);
+    GdiFlush();
+    // Wine puts what was painted on screen when the thread looks at its queue (at most every
+    // 50 ms otherwise); look once, for a message that never comes, and take nothing.
+    MSG none;
+    PeekMessageW(&none, window, WM_APP + 0x3FFF, WM_APP + 0x3FFF, PM_NOREMOVE | PM_NOYIELD);
+}
+
 void Control::Click() {
     if (layout_ && layout_->modalResult != 0) owner_.SetModalResult(layout_->modalResult);
     if (OnClick) App().RunHandler(OnClick);
@@ -91,8 +105,30 @@ LRESULT Control::Default(UINT message, WPARAM wParam, LPARAM lParam) {
     return CallWindowProcW(baseProc_, window_, message, wParam, lParam);
 }
 
+std::wstring Control::AccessibleName() const {
+    std::wstring text(GetWindowTextLengthW(window_) + 1, L'\0');
+    text.resize(GetWindowTextW(window_, &text[0], static_cast<int>(text.size())));
+    return text;
+}
+
 LRESULT Control::Message(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_SETFOCUS) owner_.ControlFocused(*this);
+    switch (message) {
+        case WM_SETFOCUS:
+            owner_.ControlFocused(*this);
+            break;
+        case WM_GETOBJECT:
+            if (NamesItself() && static_cast<LONG>(lParam) == OBJID_CLIENT) {
+                if (const LRESULT answer = AnswerForClientObject(window_, wParam, AccessibleRole()))
+                    return answer;
+            }
+            break;
+        case kAccessibleTextMessage: {
+            auto& text = *reinterpret_cast<std::wstring*>(lParam);
+            if (wParam == kAccessibleValue) return AccessibleValue(text);
+            text = AccessibleName();
+            return TRUE;
+        }
+    }
     return Default(message, wParam, lParam);
 }
 

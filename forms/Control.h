@@ -38,6 +38,8 @@ public:
     // The caption or content, Windows-1255.
     void SetText(std::string_view text);
     void SetWideText(const std::wstring& text);
+    // Repaints the control alone at once, without waiting for the message loop.
+    void Repaint();
 
     // Button behaviour: Enter and clicks; the form frames the button that Enter would press.
     virtual bool IsButton() const { return false; }
@@ -48,6 +50,15 @@ public:
     // Draws the control's picture into dc, whose origin is at origin in form coordinates, for
     // a transparent image above it. Only images have one.
     virtual void DrawPicture(HDC, POINT) const {}
+
+    // What a screen reader is told where the system's own object would not do: the controls
+    // this layer paints itself, and an entry field named by its prompt, give their name as it
+    // is now, their role (0: the system's) and a value where they hold one (false: none of
+    // their own); the others are the system's objects as they are.
+    virtual bool NamesItself() const { return false; }
+    virtual std::wstring AccessibleName() const;
+    virtual long AccessibleRole() const { return 0; }
+    virtual bool AccessibleValue(std::wstring&) const { return false; }
 
     // True for a control that takes Enter itself and ignores Escape.
     virtual bool WantsReturn() const { return false; }
@@ -92,6 +103,10 @@ protected:
     virtual void Paint() = 0;
     LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
+
+// Paints what of the window is to be painted (RedrawWindow's flags) at once and has it put on
+// screen, without waiting for the message loop.
+void RedrawNow(HWND window, UINT flags);
 
 // Right to left reading and alignment for these Hebrew windows; positions are never mirrored.
 constexpr DWORD kRightToLeftExStyle = WS_EX_RTLREADING | WS_EX_RIGHT | WS_EX_LEFTSCROLLBAR;

@@ -31,6 +31,8 @@ public:
     virtual void FocusControl(Control& control) = 0;
     // From the control, once it has the focus.
     virtual void ControlFocused(Control& control) = 0;
+    // From the control, once its text has changed: it may name the host for a screen reader.
+    virtual void ControlTextChanged(const Control& control) = 0;
     virtual void SetModalResult(int result) = 0;
 
 protected:

@@ -1,5 +1,7 @@
 #include "forms/Edit.h"
 
+#include <oleacc.h>
+
 #include <vector>
 
 namespace platform {
@@ -14,6 +16,20 @@ std::string Edit::Text() const {
     std::vector<char> text(GetWindowTextLengthA(Handle()) + 1);
     GetWindowTextA(Handle(), text.data(), static_cast<int>(text.size()));
     return text.data();
+}
+
+std::wstring Edit::AccessibleName() const {
+    for (const Control* control : Owner().Controls())
+        if (control->Id() == Layout().namedBy) return control->AccessibleName();
+    return std::wstring();
+}
+
+long Edit::AccessibleRole() const { return ROLE_SYSTEM_TEXT; }
+
+// What it holds: its window's text, which names the other controls.
+bool Edit::AccessibleValue(std::wstring& value) const {
+    value = Control::AccessibleName();
+    return true;
 }
 
 LRESULT Edit::Message(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -11,6 +11,12 @@ public:
 
     // The typed text in the system's ANSI code page, as paths are.
     std::string Text() const;
+    // Named by the text of the label its row names, its prompt; an editable text whose value
+    // is what it holds, as the system's entry field is.
+    bool NamesItself() const override { return Layout().namedBy != 0; }
+    std::wstring AccessibleName() const override;
+    long AccessibleRole() const override;
+    bool AccessibleValue(std::wstring& value) const override;
 
 protected:
     WindowKind Kind() const override;

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "forms/ControlHost.h"
@@ -49,6 +50,8 @@ public:
     bool IsModal() const { return modal_; }
     // Repaints the window and its controls at once, without waiting for the message loop.
     void Repaint();
+    // Has the window, its frame and its controls repainted when the message loop next can.
+    void RepaintAll();
 
     // Gives the control the focus, or remembers it for when the form is next active.
     void FocusControl(Control& control) override;
@@ -59,6 +62,7 @@ public:
     // For the controls.
     void Register(Control& control) override;
     void ControlFocused(Control& control) override;
+    void ControlTextChanged(const Control& control) override;
     const std::vector<Control*>& Controls() const override { return controls_; }
     // Tab, Enter and Escape; true when the key was used.
     bool HandleDialogKey(HWND focused, UINT key);
@@ -77,6 +81,7 @@ private:
     void ShowDefaultFrames(const Control* focused);
     Control* ControlOf(HWND window) const;
     Control* ButtonWith(unsigned setting) const;
+    std::wstring AccessibleName() const;
     void Closed();
 
     const FormLayout& layout_;

@@ -1,4 +1,7 @@
 // The messages that reach the form's window.
+#include <oleacc.h>
+
+#include "forms/Accessible.h"
 #include "forms/Application.h"
 #include "forms/Control.h"
 #include "forms/Form.h"
@@ -57,6 +60,26 @@ LRESULT Form::Message(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             Close();
             return 0;
+        // A screen reader hears each form as a dialog, named by its caption or by the control
+        // its layout names (the status window by its step text).
+        case WM_GETOBJECT:
+            if (static_cast<LONG>(lParam) == OBJID_CLIENT) {
+                if (const LRESULT answer = AnswerForClientObject(self, wParam, ROLE_SYSTEM_DIALOG))
+                    return answer;
+            }
+            break;
+        case kAccessibleTextMessage:
+            if (wParam != kAccessibleName) return FALSE;
+            *reinterpret_cast<std::wstring*>(lParam) = AccessibleName();
+            return TRUE;
+        // The colours the windows draw in follow the high-contrast setting and the system's
+        // colours, which each paint reads anew.
+        case WM_SYSCOLORCHANGE:
+            RepaintAll();
+            break;
+        case WM_SETTINGCHANGE:
+            if (wParam == SPI_SETHIGHCONTRAST) RepaintAll();
+            break;
         case kDpiChangedMessage:
             DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
             return 0;
@@ -68,6 +91,18 @@ LRESULT Form::Message(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
     }
     return DefWindowProcW(self, message, wParam, lParam);
+}
+
+std::wstring Form::AccessibleName() const {
+    for (const Control* control : controls_)
+        if (layout_.namedBy && control->Id() == layout_.namedBy) return control->AccessibleName();
+    std::wstring caption(GetWindowTextLengthW(window_) + 1, L'\0');
+    caption.resize(GetWindowTextW(window_, &caption[0], static_cast<int>(caption.size())));
+    return caption;
+}
+
+void Form::ControlTextChanged(const Control& control) {
+    if (window_ && layout_.namedBy && control.Id() == layout_.namedBy) TellNameChanged(window_);
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // Showing and hiding the form, modally or not, and repainting it at once.
 #include "forms/Application.h"
+#include "forms/Control.h"
 #include "forms/Form.h"
 
 namespace platform {
@@ -54,13 +55,12 @@ void Form::Hide() {
 // A window not made yet has nothing on screen to repaint.
 void Form::Repaint() {
     if (!window_) return;
+    RedrawNow(window_, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW);
+}
+
+void Form::RepaintAll() {
     RedrawWindow(window_, nullptr, nullptr,
-                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW);
-    GdiFlush();
-    // Wine puts what was painted on screen when the thread looks at its queue (at most every
-    // 50 ms otherwise); look once, for a message that never comes, and take nothing.
-    MSG none;
-    PeekMessageW(&none, window_, WM_APP + 0x3FFF, WM_APP + 0x3FFF, PM_NOREMOVE | PM_NOYIELD);
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void Form::Closed() {

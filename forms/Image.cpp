@@ -1,7 +1,11 @@
 #include "forms/Image.h"
 
+#include <oleacc.h>
+
 #include "forms/Font.h"
+#include "forms/HighContrast.h"
 #include "forms/StrokeMask.h"
+#include "platform/Text1255.h"
 
 namespace platform {
 
@@ -19,6 +23,10 @@ Image::~Image() {
 Control::WindowKind Image::Kind() const { return {L"TImage", nullptr, 0, 0}; }
 
 void Image::Created() { DrawMask(); }
+
+std::wstring Image::AccessibleName() const { return FromWindows1255(Layout().text); }
+
+long Image::AccessibleRole() const { return ROLE_SYSTEM_GRAPHIC; }
 
 void Image::LayOut() {
     Control::LayOut();
@@ -45,7 +53,9 @@ void Image::DrawPicture(HDC dc, POINT origin) const {
     const RECT bounds = Bounds();
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ previous = SelectObject(memory, mask_);
-    HBRUSH brush = CreateSolidBrush(ColorOf(Layout().picture->color));
+    const Picture& picture = *Layout().picture;
+    HBRUSH brush =
+        CreateSolidBrush(ColorOf(HighContrastOn() ? picture.contrastColor : picture.color));
     HGDIOBJ previousBrush = SelectObject(dc, brush);
     const COLORREF text = SetTextColor(dc, RGB(0, 0, 0));
     const COLORREF back = SetBkColor(dc, RGB(255, 255, 255));

@@ -13,6 +13,10 @@ public:
 
     void DrawPicture(HDC dc, POINT origin) const override;
     void LayOut() override;
+    // Named by the text of its row: the maker's name, which its picture shows.
+    bool NamesItself() const override { return true; }
+    std::wstring AccessibleName() const override;
+    long AccessibleRole() const override;
 
 protected:
     WindowKind Kind() const override;

@@ -16,10 +16,11 @@ enum ControlSetting : unsigned {
     kDefaultButton = 1 << 0,  // Enter presses it unless the focus is on another button
     kCancelButton = 1 << 1,   // Escape presses it
     kTabStop = 1 << 2,
-    kTransparent = 1 << 3,  // image: the picture's bottom-left colour is not drawn
-    kAutoSize = 1 << 4,     // label: sizes itself to its text
-    kOwnFont = 1 << 5,      // label: uses the font of its row rather than the form's
-    kPathText = 1 << 6,     // label: a path, read left to right, shortened in its middle to fit
+    kTransparent = 1 << 3,   // image: the picture's bottom-left colour is not drawn
+    kAutoSize = 1 << 4,      // label: sizes itself to its text
+    kOwnFont = 1 << 5,       // label: uses the font of its row rather than the form's
+    kPathText = 1 << 6,      // label: a count, then after a tab a path, shortened in its middle
+    kOftenChanged = 1 << 7,  // label: changes many times a second; a reader hears of few
 };
 
 struct Bounds {
@@ -31,7 +32,9 @@ struct Bounds {
 
 // A colour as an RGB value, or the system colour index with kSystemColor set.
 constexpr unsigned long kSystemColor = 0xFF000000ul;
-constexpr unsigned long kWindowTextColor = kSystemColor | 8;  // COLOR_WINDOWTEXT
+constexpr unsigned long kWindowTextColor = kSystemColor | 8;   // COLOR_WINDOWTEXT
+constexpr unsigned long kHighlightColor = kSystemColor | 13;   // COLOR_HIGHLIGHT
+constexpr unsigned long kButtonTextColor = kSystemColor | 18;  // COLOR_BTNTEXT
 constexpr unsigned long kBlack = 0x000000ul;
 constexpr unsigned long kWhite = 0xFFFFFFul;
 
@@ -49,10 +52,12 @@ struct PenStrokes {
     double penRadius;  // pixels at 96 pixels per inch
 };
 
-// An image control's picture: the strokes in one colour on nothing (transparent).
+// An image control's picture: the strokes in one colour on nothing (transparent), and the
+// system colour they take while high contrast is on.
 struct Picture {
     const PenStrokes* strokes;
     unsigned long color;
+    unsigned long contrastColor;
 };
 
 struct FontLayout {
@@ -70,6 +75,7 @@ struct ControlLayout {
     int modalResult;
     FontLayout font;                   // used with kOwnFont
     const Picture* picture = nullptr;  // an image's
+    int namedBy = 0;                   // the label whose text names it for a screen reader
 };
 
 struct FormLayout {
@@ -82,6 +88,7 @@ struct FormLayout {
     bool scaleToFont;  // rescale the layout when the font's text height is not the designed 13
     const ControlLayout* controls;
     int controlCount;
+    int namedBy = 0;  // the control whose text names it for a screen reader (0: its caption)
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // The memo on screen: its lines, right-aligned, the selection and the caret.
 #include <algorithm>
 
+#include "forms/HighContrast.h"
 #include "forms/LineAnalysis.h"
 #include "forms/Memo.h"
 
@@ -17,11 +18,14 @@ void Memo::Paint() {
     HDC dc = BeginPaint(Handle(), &paint);
     RECT client;
     GetClientRect(Handle(), &client);
-    HBRUSH silver = CreateSolidBrush(kSilver);
-    FillRect(dc, &client, silver);
-    DeleteObject(silver);
+    // Its silver stays only while the user has not asked for high contrast: the window text's
+    // colour, which the text takes, need not stand out on silver.
+    const COLORREF background = HighContrastOn() ? GetSysColor(COLOR_WINDOW) : kSilver;
+    HBRUSH brush = CreateSolidBrush(background);
+    FillRect(dc, &client, brush);
+    DeleteObject(brush);
     HGDIOBJ previous = SelectObject(dc, font_);
-    SetBkColor(dc, kSilver);
+    SetBkColor(dc, background);
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     const size_t selectionStart = std::min(caret_, anchor_),
                  selectionEnd = std::max(caret_, anchor_);

@@ -21,8 +21,8 @@ constexpr FontLayout kFormFont = {nullptr, 0, 0};  // the control takes its form
 // form1: the main window.
 // clang-format off
 inline constexpr ControlLayout kForm1Controls[] = {
-    {IDC_MAIN_SKORELSYSTEM2, ControlKind::Image, {10, 26, 145, 49}, "", kTransparent, 0, kFormFont, &kLogoBlackLettering},
-    {IDC_MAIN_SKORELSYSTEM, ControlKind::Image, {8, 24, 145, 49}, "", kTransparent, 0, kFormFont, &kLogoWhiteLettering},
+    {IDC_MAIN_SKORELSYSTEM2, ControlKind::Image, {10, 26, 145, 49}, kMakerName, kTransparent, 0, kFormFont, &kLogoBlackLettering},
+    {IDC_MAIN_SKORELSYSTEM, ControlKind::Image, {8, 24, 145, 49}, kMakerName, kTransparent, 0, kFormFont, &kLogoWhiteLettering},
     {IDC_MAIN_BITBTN1, ControlKind::BitBtn, {224, 16, 83, 25}, kInstallCaption, kTabStop, 0, kFormFont},
     {IDC_MAIN_BUTTON2, ControlKind::Button, {224, 56, 83, 25}, kCancelCaption, kTabStop | kCancelButton, 2, kFormFont},
 };
@@ -41,7 +41,7 @@ inline constexpr FormLayout kForm1 = {L"Tform1",
 // clang-format off
 inline constexpr ControlLayout kGetdirControls[] = {
     {IDC_GETDIR_LABEL1, ControlKind::Label, {96, 8, 199, 13}, kGetdirPrompt, kAutoSize, 0, kFormFont},
-    {IDC_GETDIR_EDIT1, ControlKind::Edit, {24, 40, 273, 21}, "", kTabStop, 0, kFormFont},
+    {IDC_GETDIR_EDIT1, ControlKind::Edit, {24, 40, 273, 21}, "", kTabStop, 0, kFormFont, nullptr, IDC_GETDIR_LABEL1},
     {IDC_GETDIR_BITBTN1, ControlKind::BitBtn, {144, 80, 75, 25}, kCloseCaption, kTabStop, 0, kFormFont},
 };
 // clang-format on
@@ -58,10 +58,10 @@ inline constexpr FormLayout kGetdir = {L"Tgetdirform",
 // FormStatus: the status window.
 // clang-format off
 inline constexpr ControlLayout kStatusControls[] = {
-    {IDC_STATUS_SKORELSYSTEM2, ControlKind::Image, {10, 26, 145, 49}, "", kTransparent, 0, kFormFont, &kLogoBlackLettering},
-    {IDC_STATUS_SKORELSYSTEM, ControlKind::Image, {8, 24, 145, 49}, "", kTransparent, 0, kFormFont, &kLogoWhiteLettering},
+    {IDC_STATUS_SKORELSYSTEM2, ControlKind::Image, {10, 26, 145, 49}, kMakerName, kTransparent, 0, kFormFont, &kLogoBlackLettering},
+    {IDC_STATUS_SKORELSYSTEM, ControlKind::Image, {8, 24, 145, 49}, kMakerName, kTransparent, 0, kFormFont, &kLogoWhiteLettering},
     {IDC_STATUS_STAT, ControlKind::Label, {200, 32, 224, 24}, kStatusInitialText, kAutoSize | kOwnFont, 0, kStatusFont},
-    {IDC_STATUS_SEARCHED, ControlKind::Label, {160, 62, 264, 13}, "", kPathText, 0, kFormFont},
+    {IDC_STATUS_SEARCHED, ControlKind::Label, {160, 62, 264, 13}, "", kPathText | kOftenChanged, 0, kFormFont},
 };
 // clang-format on
 inline constexpr FormLayout kStatus = {L"TFormStatus",
@@ -72,7 +72,8 @@ inline constexpr FormLayout kStatus = {L"TFormStatus",
                                        kDialogFont,
                                        false,
                                        kStatusControls,
-                                       sizeof kStatusControls / sizeof *kStatusControls};
+                                       sizeof kStatusControls / sizeof *kStatusControls,
+                                       IDC_STATUS_STAT};
 
 // OKBottomDlg: the completion dialog. Its memo's text is kCompletionMemoLines.
 // clang-format off

@@ -243,6 +243,15 @@ constexpr const char kNoExclusion[] =
     "\xec\xe0 \xf0\xe9\xfa\xef \xec\xe3\xf2\xfa \xe0\xed \xf2\xe3\xeb\xe5\xef \xe0\xe7\xf8 "
     "\xf4\xe5\xf2\xec: \xe4\xf2\xe3\xeb\xe5\xef \xec\xe0 \xe4\xe5\xf4\xf2\xec.";
 
+// "folders (after the number of folders the search has walked)"
+constexpr const char kFoldersWalked[] = "\xfa\xe9\xf7\xe9\xe5\xfa";
+
+// "Skorel Systems (the maker's name, which the logo shows)"
+constexpr const char kMakerName[] = "\xf1\xf7\xe5\xf8\xec \xee\xf2\xf8\xeb\xe5\xfa";
+
+// "and %u more programs (the holders a box has no room for)"
+constexpr const char kMoreHolders[] = "\xe5\xf2\xe5\xe3 %u \xfa\xe5\xeb\xf0\xe9\xe5\xfa";
+
 // The completion dialog's instructions, one entry a line.
 constexpr const char* const kCompletionMemoLines[] = {
     "\xfa\xe5\xeb\xf0\xe9\xfa \xe4\xe4\xfa\xf7\xf0\xe4 \xf1\xe9\xe9\xee\xe4 \xe0\xfa "

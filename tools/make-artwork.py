@@ -105,9 +105,13 @@ inline constexpr platform::StrokePoint kWordMarkPoints[] = {{
 inline constexpr platform::PenStrokes kWordMark = {{
     kWordMarkPoints, sizeof kWordMarkPoints / sizeof *kWordMarkPoints, {PEN_RADIUS}}};
 
-// The two copies of the word mark: the white lettering lies above its black shadow.
-inline constexpr platform::Picture kLogoBlackLettering = {{&kWordMark, platform::kBlack}};
-inline constexpr platform::Picture kLogoWhiteLettering = {{&kWordMark, platform::kWhite}};
+// The two copies of the word mark: the white lettering lies above its black shadow. In high
+// contrast the lettering takes the button text's colour, on the button face, and the shadow
+// that outlines it the highlight's.
+inline constexpr platform::Picture kLogoBlackLettering = {{&kWordMark, platform::kBlack,
+                                                          platform::kHighlightColor}};
+inline constexpr platform::Picture kLogoWhiteLettering = {{&kWordMark, platform::kWhite,
+                                                          platform::kButtonTextColor}};
 """
     (RESOURCES / name).write_text(text)
 

@@ -79,6 +79,9 @@ TEXTS = [
     ("kNotTheUpdatesFilesText", "קובץ זה של העדכון חסר או שונה:", "This file of the update is missing or was changed:"),
     ("kGetTheUpdateAgain", "מחיצת העדכון אינה שלמה או ששונתה. השג את העדכון מחדש.", "The update's folder is incomplete or was changed. Get the update again."),
     ("kNoExclusion", "לא ניתן לדעת אם עדכון אחר פועל: העדכון לא הופעל.", "Whether another update is running cannot be told: the update did not run."),
+    ("kFoldersWalked", "תיקיות", "folders (after the number of folders the search has walked)"),
+    ("kMakerName", "סקורל מערכות", "Skorel Systems (the maker's name, which the logo shows)"),
+    ("kMoreHolders", "ועוד %u תוכניות", "and %u more programs (the holders a box has no room for)"),
 ]
 
 MEMO_LINES = [

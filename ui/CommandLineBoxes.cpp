@@ -2,13 +2,10 @@
 
 #include <windows.h>
 
-#include "forms/Dpi.h"
-#include "forms/Font.h"
 #include "forms/HebrewBox.h"
 #include "platform/JoinedText.h"
 #include "platform/SystemText.h"
 #include "platform/Text1255.h"
-#include "resources/Layouts.h"
 #include "resources/WindowTexts.h"
 
 namespace {
@@ -33,11 +30,8 @@ const char* TextOf(CommandLineProblem problem) {
     return kUnknownOption;
 }
 
-// No form is made yet: the box's texts take the windows' font, which has Hebrew letters.
 void ShowBox(const std::wstring& text, UINT icon) {
-    const HFONT font = platform::CreateFontFor(layouts::kForm1.font, platform::SystemDpi());
-    platform::ShowHebrewBox(text, kForm1Caption, MB_OK | icon, {{IDOK, kOkCaption}}, font);
-    DeleteObject(font);
+    platform::ShowHebrewBox(text, kForm1Caption, MB_OK | icon, {{IDOK, kOkCaption}});
 }
 
 }  // namespace

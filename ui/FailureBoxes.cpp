@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "forms/HebrewBox.h"
 #include "platform/JoinedText.h"
 #include "platform/SystemError.h"
@@ -104,6 +106,12 @@ CopyAnswer AnswerOf(int pressed) {
 }  // namespace
 
 CopyAnswer AskAboutFailedCopy(const CopyFailure& failure) {
+    const std::wstring head = BoxText(kCopyFailedText, failure.target, CopyReason(failure.error));
+    // The holders follow an empty line and the line that names them: where the screen is too
+    // low for all, the last give way to how many more there are.
+    const platform::ShortenedList holders = {
+        static_cast<size_t>(std::count(head.begin(), head.end(), L'\n')) + 3, failure.holders.count,
+        platform::FromWindows1255(kMoreHolders)};
     const bool restart = failure.restartOffered;
     const std::vector<platform::BoxButton> buttons =
         restart
@@ -111,10 +119,9 @@ CopyAnswer AskAboutFailedCopy(const CopyFailure& failure) {
             : std::vector<platform::BoxButton>(std::begin(kRetryOrSkip), std::end(kRetryOrSkip));
     const UINT type =
         restart ? MB_CANCELTRYCONTINUE | MB_DEFBUTTON2 : MB_RETRYCANCEL | MB_DEFBUTTON1;
-    return AnswerOf(platform::ShowHebrewBox(
-        platform::Joined({BoxText(kCopyFailedText, failure.target, CopyReason(failure.error)),
-                          HoldersText(failure.holders)}),
-        kCopyFailedCaption, type | MB_ICONWARNING, buttons));
+    return AnswerOf(platform::ShowHebrewBox(platform::Joined({head, HoldersText(failure.holders)}),
+                                            kCopyFailedCaption, type | MB_ICONWARNING, buttons,
+                                            failure.holders.count ? &holders : nullptr));
 }
 
 void TellNoProductIn(const std::string& folder) {

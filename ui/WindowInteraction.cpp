@@ -4,6 +4,7 @@
 #include "forms/Busy.h"
 #include "forms/NoticeBox.h"
 #include "platform/JoinedText.h"
+#include "platform/Text1255.h"
 #include "resources/WindowTexts.h"
 #include "ui/CommandLineBoxes.h"
 #include "ui/FailureBoxes.h"
@@ -20,12 +21,14 @@ void WindowInteraction::SetStatusText(const std::string& text) {
     FormStatus->Repaint();
 }
 
-// The count first: the path's middle may give way, the count never does.
+// The count with its word first, then the folder: the folder's middle may give way, the count
+// never does. Only the line changes, and only it is repainted.
 void WindowInteraction::ShowSearchProgress(const std::wstring& folder, unsigned walked) {
     const std::string count = std::to_string(walked);
     FormStatus->searched.SetWideText(
-        platform::Joined({std::wstring(count.begin(), count.end()), L"   ", folder}));
-    FormStatus->Repaint();
+        platform::Joined({std::wstring(count.begin(), count.end()), L" ",
+                          platform::FromWindows1255(kFoldersWalked), L"\t", folder}));
+    FormStatus->searched.Repaint();
 }
 
 // While the update runs, closing the status window (Alt+F4, its close box) closes the program,

@@ -19,6 +19,8 @@ inline const wchar_t kCopyingSystemFile4[] = L"מעתיק קובץ מערכת 4.
 inline const wchar_t kCopyingSystemFile6[] = L"מעתיק קובץ מערכת 6...";
 inline const wchar_t kCopyingReportServer[] = L"מעתיק קובץ שרת דוחות...";
 inline const wchar_t kCopyingLauncher[] = L"מעתיק קובץ הפעלה...";
+// The search's line: the number of folders walked, then this word.
+inline const wchar_t kFoldersWalked[] = L"תיקיות";
 
 // getdirform
 inline const wchar_t kFolderCaption[] = L"עדכון מערכת";
@@ -61,6 +63,8 @@ inline const wchar_t kFolderInTheWay[] = L"במקום הקובץ עומדת תי
 inline const wchar_t kRetry[] = L"נסה שוב";
 inline const wchar_t kSkip[] = L"דלג";
 inline const wchar_t kAtRestart[] = L"בהפעלה מחדש";
+// The last line of a list of holders cut short: how many more there are.
+inline const wchar_t kMoreHolders[] = L"ועוד %u תוכניות";
 inline const wchar_t kRestartPending[] =
     L"העדכון יושלם כאשר Windows יופעל מחדש. בצע את הפעולות שבמסך הבא לאחר ההפעלה מחדש.";
 

@@ -3,6 +3,7 @@
 // inside every step while the screen is read.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cwctype>
 #include <memory>
 #include <string>
@@ -92,9 +93,11 @@ TEST_F(StatusWindow, ShowsEachStepsTextBeforeTheStepBegins) {
     EXPECT_TRUE(program_->WaitForHidden(kCompletionClass));
 }
 
-// The search's line beneath the status text: the number of folders walked, then the folder.
+// The search's line beneath the status text: the number of folders walked with its word,
+// then after a tab the folder.
 struct SearchLine {
     unsigned long walked = 0;
+    std::wstring counted;  // what the number counts
     std::wstring folder;
 };
 
@@ -105,8 +108,10 @@ SearchLine ReadSearchLine(HWND line) {
     while (digits < text.size() && std::iswdigit(text[digits])) ++digits;
     if (digits == 0) return read;
     read.walked = std::stoul(text.substr(0, digits));
-    const size_t folder = text.find_first_not_of(L' ', digits);
-    if (folder != std::wstring::npos) read.folder = text.substr(folder);
+    const size_t tab = text.find(L'\t', digits);
+    if (tab == std::wstring::npos) return read;
+    if (text[digits] == L' ') read.counted = text.substr(digits + 1, tab - digits - 1);
+    read.folder = text.substr(tab + 1);
     return read;
 }
 
@@ -136,6 +141,7 @@ TEST_F(SearchProgress, NamesTheFolderWalkedAndCountsUpWhileTheSearchRuns) {
     // The drives before e: go by first; the walk then holds the search.
     size_t ofTheWalk = 0;
     for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].counted, expected::kFoldersWalked);
         EXPECT_EQ(seen[i].folder.substr(1, 1), L":") << "not a folder: " << seen[i].folder;
         if (StartsWith(seen[i].folder, L"e:\\walk\\")) ++ofTheWalk;
         if (i > 0) {
@@ -157,10 +163,67 @@ TEST_F(SearchProgress, NamesTheFolderWalkedAndCountsUpWhileTheSearchRuns) {
     testfiles::RemoveTree("e:\\walk");
 }
 
-// A search of a thousand folders that finds nothing: the line still holds a folder it showed
-// while the folder entry asks, and is gone once the first copy begins.
+// A run of captures of the screen, about 70 ms each: the line changes every 100 ms. The
+// whole window repainted at each change showed half drawn in one to three of 60.
+constexpr int kRapidCaptures = 100;
+
+// A walk in a folder of a 38-character name: at every scale the line's text gives the count
+// with its word first, and the screen never shows the line, or the window, half drawn. Each of
+// a run of rapid captures shows the step text, and the line whole: its count at the right and
+// a folder left of it.
+TEST_F(SearchProgress, KeepsItsCountBesideALongFolderAndIsNeverSeenHalfDrawn) {
+    const std::string walk = "e:\\walk\\Customer Archive Documents Number 1684";
+    ASSERT_EQ(walk.size() - walk.rfind('\\') - 1, 38u);
+    testfiles::MakeEndlessWalk(walk);
+    StartProgram();
+    ASSERT_TRUE(main_);
+    HWND status = InstallUntil(kStatusClass);
+    ASSERT_TRUE(status);
+    HWND line = GetDlgItem(status, IDC_STATUS_SEARCHED);
+    HWND stat = GetDlgItem(status, IDC_STATUS_STAT);
+    ASSERT_TRUE(line && stat);
+    const std::wstring inTheWalk(walk.begin(), walk.end());
+    ASSERT_TRUE(
+        WaitUntil([&] { return StartsWith(ReadSearchLine(line).folder, inTheWalk); }, 15000))
+        << "the line never came to the walk: " << StoredTextOf(line);
+    const SearchLine read = ReadSearchLine(line);
+    EXPECT_GT(read.walked, 0u);
+    EXPECT_EQ(read.counted, expected::kFoldersWalked) << StoredTextOf(line);
+
+    RECT text, shown;
+    GetWindowRect(stat, &text);
+    GetWindowRect(line, &shown);
+    const LONG width = shown.right - shown.left;
+    const RECT count = {shown.right - width / 5, shown.top, shown.right, shown.bottom};
+    const RECT folder = {shown.left, shown.top, shown.left + width / 2, shown.bottom};
+    int halfDrawn = 0;
+    for (int i = 0; i < kRapidCaptures; ++i) {
+        const screen::Picture shot = screen::Capture();
+        const int ink[] = {screen::DarkPixels(screen::Crop(shot, text)),
+                           screen::DarkPixels(screen::Crop(shot, count)),
+                           screen::DarkPixels(screen::Crop(shot, folder))};
+        if (ink[0] < 20 || ink[1] < 5 || ink[2] < 5) {
+            ++halfDrawn;
+            std::printf("capture %d: %d, %d and %d dark pixels in the step text, count, folder\n",
+                        i, ink[0], ink[1], ink[2]);
+        }
+    }
+    EXPECT_EQ(halfDrawn, 0) << "of " << kRapidCaptures << " captures";
+    EXPECT_TRUE(StartsWith(ReadSearchLine(line).folder, inTheWalk)) << "the walk ended early";
+    screen::KeepScreenshot("status-search-long-folder");
+
+    PostMessageW(program_->FindWindowOfClass(L"TApplication"), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(program_->WaitForExit()) << "the search did not stop";
+    testfiles::RemoveTree("e:\\walk");
+}
+
+// A search that finds nothing: the line still holds a folder it showed while the folder entry
+// asks, and is gone once the first copy begins. The search walks an endless walk until the
+// line has shown a folder of it; then the walk is taken away under it, and the search ends. (A
+// walk of a fixed size, a thousand folders, could end before the line's first showing on an
+// idle machine: the search is looked at first at once, then after 100 ms.)
 TEST_F(SearchProgress, IsGoneOnceTheCopiesBegin) {
-    for (int i = 0; i < 1000; ++i) testfiles::MakeFolders("d:\\wide\\" + std::to_string(i));
+    testfiles::MakeEndlessWalk("e:\\walk");
     scene::PlaceUpdateFiles(kSourceSize);
     scene::SetDesktopFolder();
     testfiles::MakeFolders(kTypedFolder);
@@ -168,14 +231,19 @@ TEST_F(SearchProgress, IsGoneOnceTheCopiesBegin) {
                      kSourceSize);
     StartProgram();
     ASSERT_TRUE(main_);
-    HWND folderEntry = InstallUntil(kFolderClass);
-    ASSERT_TRUE(folderEntry);
-    HWND status = program_->FindWindowOfClass(kStatusClass);
+    HWND status = InstallUntil(kStatusClass);
+    ASSERT_TRUE(status);
     HWND line = GetDlgItem(status, IDC_STATUS_SEARCHED);
     ASSERT_TRUE(line);
+    ASSERT_TRUE(
+        WaitUntil([&] { return StartsWith(ReadSearchLine(line).folder, L"e:\\walk\\"); }, 15000))
+        << "the line never showed the walk: " << StoredTextOf(line);
+    testfiles::RemoveTree("e:\\walk");
+    HWND folderEntry = ActiveWindowOfClass(kFolderClass);
+    ASSERT_TRUE(folderEntry);
     const SearchLine last = ReadSearchLine(line);
     EXPECT_GT(last.walked, 0u);
-    EXPECT_EQ(last.folder.substr(1, 1), L":") << "no folder: " << StoredTextOf(line);
+    EXPECT_TRUE(StartsWith(last.folder, L"e:\\walk\\")) << "no folder: " << StoredTextOf(line);
 
     keyboard::Type(folderEntry, kTypedFolder);
     keyboard::Press(folderEntry, "Tab Return");
@@ -185,7 +253,6 @@ TEST_F(SearchProgress, IsGoneOnceTheCopiesBegin) {
     PostMessageW(program_->FindWindowOfClass(L"TApplication"), WM_CLOSE, 0, 0);
     first.Release();
     EXPECT_TRUE(program_->WaitForExit());
-    testfiles::RemoveTree("d:\\wide");
 }
 
 }  // namespace

@@ -198,6 +198,14 @@ const WindowCase kWindows[] = {
      true},
 };
 
+// Blacks out the part of a picture of the screen's area that lies within the rectangle.
+void LeaveOut(screen::Picture& picture, const RECT& area, const RECT& part) {
+    for (LONG y = std::max(part.top, area.top); y < std::min(part.bottom, area.bottom); ++y)
+        for (LONG x = std::max(part.left, area.left); x < std::min(part.right, area.right); ++x)
+            for (int channel = 0; channel < 3; ++channel)
+                picture.rgb[((y - area.top) * picture.width + (x - area.left)) * 3 + channel] = 0;
+}
+
 class WindowLayout : public WindowTest, public testing::WithParamInterface<WindowCase> {
 protected:
     HWND Show(const WindowCase& window) {
@@ -236,6 +244,8 @@ TEST_P(WindowLayout, ShowsItsCaptionSizeAndControls) {
     EXPECT_NEAR(client.bottom, scaled(window.clientHeight), slack);
     std::printf("%s at %d DPI: client %ld x %ld\n", window.name, dpi, client.right, client.bottom);
 
+    // A label that sizes itself grows over none of the controls before it (the logos).
+    LONG before = 0;
     for (const ControlCase& expected : window.controls) {
         SCOPED_TRACE("control " + std::to_string(expected.id));
         HWND control = Item(form, expected.id);
@@ -252,11 +262,18 @@ TEST_P(WindowLayout, ShowsItsCaptionSizeAndControls) {
             EXPECT_NEAR(place.left, scaled(designed.left), slack);
             EXPECT_NEAR(place.bottom, scaled(designed.top + designed.height), slack);
         } else {
-            // As wide and high as its text in its font at the DPI, none of it cut off.
+            // As wide and high as its text in its font at the DPI, as far as the room goes:
+            // short of the controls before it, by 4 pixels at 96 DPI. A text too long for it
+            // ends in an ellipsis on the screen; the control keeps the whole text.
             const SIZE text = TextSizeIn(MulDiv(expected.fontHeight, dpi, 96), TextOf(control));
-            EXPECT_EQ(place.right - place.left, text.cx);
+            const LONG room = before ? place.right - before - scaled(4) : text.cx;
+            EXPECT_EQ(place.right - place.left, std::min<LONG>(text.cx, room));
             EXPECT_EQ(place.bottom - place.top, text.cy);
+            EXPECT_GT(place.left, before) << "over a control before it";
+            if (text.cx > room)
+                std::printf("  control %d cut: its text is %ld wide\n", expected.id, text.cx);
         }
+        before = std::max(before, place.right);
         if (expected.text) {
             EXPECT_EQ(TextOf(control), expected.text);
         }
@@ -273,11 +290,16 @@ TEST_P(WindowLayout, ShowsItsCaptionSizeAndControls) {
     if (HWND searched = GetDlgItem(form, IDC_STATUS_SEARCHED)) {
         RECT line;
         GetWindowRect(searched, &line);
-        for (LONG y = std::max(line.top, area.top); y < std::min(line.bottom, area.bottom); ++y)
-            for (LONG x = std::max(line.left, area.left); x < std::min(line.right, area.right); ++x)
-                for (int channel = 0; channel < 3; ++channel)
-                    picture.rgb[((y - area.top) * picture.width + (x - area.left)) * 3 + channel] =
-                        0;
+        LeaveOut(picture, area, line);
+    }
+    // The folder-entry window lies over the status window, the caret of its entry field
+    // blinking there: whether a picture caught the caret on or off was timing's. What another
+    // window covers is no part of this window's picture.
+    for (HWND above = GetWindow(form, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
+        if (!IsWindowVisible(above)) continue;
+        RECT covered;
+        GetWindowRect(above, &covered);
+        LeaveOut(picture, area, covered);
     }
     screen::KeepPicture(std::string(window.name) + "-client", picture);
 }

@@ -824,8 +824,11 @@ TEST_P(BriefHolderTest, IsWaitedForAndNeverToldAsHeld) {
     const std::string busyLine = "copy 3 \"qq\": busy ";
     const size_t busy = log.find(busyLine);
     ASSERT_NE(busy, std::string::npos) << log;
+    // How long depends on where the copy meets the hold: at qq's own step, or for a reader that
+    // lets others delete, at the set's end, once the steps after it have taken their part of
+    // the 300 ms.
     const int busyMs = std::atoi(log.c_str() + busy + busyLine.size());
-    EXPECT_GE(busyMs, 200) << log;
+    EXPECT_GT(busyMs, 0) << log;
     EXPECT_LT(busyMs, 3000) << log;
     EXPECT_NE(log.find(" ms, then ok", busy), std::string::npos) << log;
     EXPECT_EQ(log.find("copy 3: retry"), std::string::npos) << log;

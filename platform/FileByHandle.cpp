@@ -15,13 +15,22 @@ struct IoStatus {
 };
 using SetInformationFunction = LONG(NTAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
 using StatusToErrorFunction = ULONG(NTAPI*)(LONG);
+using VolumeInformationFunction = LONG(NTAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
 
 constexpr int kFileBasicInformation = 4;
 constexpr int kFileRenameInformation = 10;
 constexpr int kFileDispositionInformation = 13;
 constexpr int kFileRenameInformationEx = 65;  // from Windows 10 1607 on
+constexpr int kFileFsDeviceInformation = 4;
+constexpr ULONG kFileDeviceNetworkFileSystem = 0x14;
+constexpr ULONG kFileRemoteDevice = 0x10;
 constexpr ULONG kRenameReplaceIfExists = 0x1;
 constexpr ULONG kRenamePosixSemantics = 0x2;
+
+struct DeviceInformation {
+    ULONG deviceType;
+    ULONG characteristics;
+};
 
 struct BasicInformation {
     LARGE_INTEGER creation, lastAccess, lastWrite, change;  // 0: left as they are
@@ -103,6 +112,19 @@ DWORD RenameWithin(HANDLE file, HANDLE folder, const std::wstring& name, bool re
 DWORD RemoveOpenFile(HANDLE file) {
     BOOLEAN remove = TRUE;
     return SetInformation(file, &remove, sizeof remove, kFileDispositionInformation);
+}
+
+// Asked of the file system that holds the file, as the drive type is at first: the drive type
+// goes on to ask the system's mount manager, another process, whether a local disk is fixed.
+bool IsOnNetworkVolume(HANDLE object) {
+    const auto query =
+        FunctionOf<VolumeInformationFunction>("ntdll.dll", "NtQueryVolumeInformationFile");
+    IoStatus status = {};
+    DeviceInformation device = {};
+    if (!query || query(object, &status, &device, sizeof device, kFileFsDeviceInformation) < 0)
+        return false;
+    return device.deviceType == kFileDeviceNetworkFileSystem ||
+           (device.characteristics & kFileRemoteDevice) != 0;
 }
 
 DWORD MarksOf(HANDLE file) {

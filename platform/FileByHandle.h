@@ -23,6 +23,10 @@ DWORD RenameWithin(HANDLE file, HANDLE folder, const std::wstring& name, bool re
 // The open file is removed once its last handle closes (DELETE access): 0 or the error.
 DWORD RemoveOpenFile(HANDLE file);
 
+// True when the open file or folder lies on a share or a drive mapped to one, as its volume's
+// device says.
+bool IsOnNetworkVolume(HANDLE object);
+
 // The file's marks, as GetFileAttributes gives them, or INVALID_FILE_ATTRIBUTES.
 DWORD MarksOf(HANDLE file);
 

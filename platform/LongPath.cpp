@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/FileByHandle.h"
+
 namespace platform {
 namespace {
 
@@ -58,11 +60,27 @@ std::wstring LongPathOfNative(const std::wstring& nativePath) {
     return longPath;
 }
 
+// Asked of the nearest of the path and its folders that is there, by a handle that reads its
+// attributes only, which no other program's sharing refuses.
 bool IsOnNetwork(const std::wstring& longPath) {
     if (StartsWith(longPath, L"\\\\?\\UNC\\")) return true;
-    if (longPath.size() < 7 || longPath[5] != L':') return false;
-    const wchar_t root[] = {longPath[4], L':', L'\\', 0};
-    return GetDriveTypeW(root) == DRIVE_REMOTE;
+    constexpr size_t kRoot = 7;  // "\\?\X:\"
+    if (longPath.size() < kRoot - 1 || longPath[5] != L':') return false;
+    std::wstring path = longPath.size() < kRoot ? longPath + L"\\" : longPath;
+    for (;;) {
+        const HANDLE object =
+            CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (object != INVALID_HANDLE_VALUE) {
+            const bool onNetwork = IsOnNetworkVolume(object);
+            CloseHandle(object);
+            return onNetwork;
+        }
+        if (path.size() <= kRoot) return false;
+        const size_t slash = path.find_last_of(L'\\', path.size() - 2);
+        path.resize(slash == std::wstring::npos || slash < kRoot ? kRoot : slash);
+    }
 }
 
 }  // namespace platform

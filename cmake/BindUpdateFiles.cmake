@@ -7,8 +7,8 @@
 # FILES holds the files. IF_THERE: a FILES folder that does not exist gives an unbound program,
 # whose resources are those of resources/update.rc alone; else every file must be there.
 #   cmake -DFILES=folder -DNAMES_TO=file -P this
-# checks only that the folder holds each file, and writes their names to the file, a line each
-# (tools/release takes them from the folder a release is made of).
+# only writes the files' names to the file, a line each (tools/release checks the folder it makes
+# a release of against them, and takes them from it).
 
 # The copy plan's sources, in its order (engine/CopyPlan.cpp); the program reads them back in
 # that order and takes no table that names others.
@@ -28,13 +28,12 @@ function(check_each_file_is_there)
     foreach(name IN LISTS UPDATE_FILE_NAMES)
         set(path "${FILES}/${name}")
         if(NOT EXISTS "${path}" OR IS_DIRECTORY "${path}")
-            message(FATAL_ERROR "the update's files in ${FILES}: ${name} is missing")
+            message(FATAL_ERROR "${name} is missing from the update's files in ${FILES}")
         endif()
     endforeach()
 endfunction()
 
 if(DEFINED NAMES_TO)
-    check_each_file_is_there()
     string(REPLACE ";" "\n" names "${UPDATE_FILE_NAMES}")
     file(WRITE "${NAMES_TO}" "${names}\n")
     return()

@@ -249,7 +249,7 @@ fi
 mkdir -p partial && cp "$payload"/* partial/ && rm partial/qq
 expect_fails "make release with a PAYLOAD that lacks a file" release partial-release \
     PAYLOAD="$work/partial"
-if grep -q "qq is missing" partial-release.log; then
+if grep -q "eight files: missing: qq\$" partial-release.log; then
     pass "the refusal names the missing file"
 else
     fail "make release with qq missing said: $(cat partial-release.log)"

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "resources/ControlIds.h"
@@ -300,6 +301,15 @@ TEST_P(WindowLayout, ShowsItsCaptionSizeAndControls) {
         RECT covered;
         GetWindowRect(above, &covered);
         LeaveOut(picture, area, covered);
+    }
+    // The entry field's own caret blinks too: its place is left out as well.
+    GUITHREADINFO thread = {};
+    thread.cbSize = sizeof thread;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &thread) && thread.hwndCaret) {
+        RECT caret = thread.rcCaret;
+        MapWindowPoints(thread.hwndCaret, nullptr, reinterpret_cast<POINT*>(&caret), 2);
+        if (caret.left > caret.right) std::swap(caret.left, caret.right);
+        LeaveOut(picture, area, caret);
     }
     screen::KeepPicture(std::string(window.name) + "-client", picture);
 }

@@ -14,13 +14,6 @@ namespace platform {
 
 namespace {
 
-template <typename Function>
-Function FunctionOf(const char* dll, const char* name) {
-    HMODULE module = LoadSystemDll(dll);
-    if (!module) return nullptr;
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
 // The window's text of the kind asked for, as a string the reader frees; S_FALSE for none.
@@ -30,7 +23,7 @@ HRESULT TextOf(HWND window, WPARAM kind, BSTR* text) {
         !SendMessageW(window, kAccessibleTextMessage, kind, reinterpret_cast<LPARAM>(&answer)))
         return E_NOTIMPL;
     using AllocateFunction = BSTR(WINAPI*)(const OLECHAR*);
-    static const auto allocate = FunctionOf<AllocateFunction>("oleaut32.dll", "SysAllocString");
+    static const auto allocate = SystemFunction<AllocateFunction>("oleaut32.dll", "SysAllocString");
     *text = nullptr;
     if (answer.empty()) return S_FALSE;
     if (!allocate || !(*text = allocate(answer.c_str()))) return E_OUTOFMEMORY;
@@ -170,8 +163,9 @@ LRESULT AnswerForClientObject(HWND window, WPARAM flags, long role) {
     using StandardFunction = HRESULT(WINAPI*)(HWND, LONG, REFIID, void**);
     using ResultFunction = LRESULT(WINAPI*)(REFIID, WPARAM, LPUNKNOWN);
     static const auto standardObject =
-        FunctionOf<StandardFunction>("oleacc.dll", "CreateStdAccessibleObject");
-    static const auto resultFrom = FunctionOf<ResultFunction>("oleacc.dll", "LresultFromObject");
+        SystemFunction<StandardFunction>("oleacc.dll", "CreateStdAccessibleObject");
+    static const auto resultFrom =
+        SystemFunction<ResultFunction>("oleacc.dll", "LresultFromObject");
     if (!standardObject || !resultFrom) return 0;
     IAccessible* standard = nullptr;
     if (FAILED(standardObject(window, OBJID_CLIENT, IID_IAccessible,

@@ -8,8 +8,7 @@ namespace {
 
 template <class Function>
 void Find(HMODULE module, const char* name, Function& function) {
-    function =
-        reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+    function = FunctionIn<Function>(module, name);
 }
 
 Uniscribe Load() {

@@ -12,4 +12,20 @@ void RestrictDllSearchToSystemFolder();
 // program (XP, and Vista and 7 without update KB2533623).
 HMODULE LoadSystemDll(const char* name);
 
+// The function of that name in a loaded DLL, as its own type; nullptr where the DLL has none.
+// Through a plain function pointer: a FARPROC does not convert to another function type
+// without a warning.
+template <typename Function>
+Function FunctionIn(HMODULE module, const char* name) {
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+// The function of that name in the system folder's DLL, which stays loaded for the rest of the
+// run, as an imported one would; nullptr where the DLL or the function is missing.
+template <typename Function>
+Function SystemFunction(const char* dll, const char* name) {
+    HMODULE module = LoadSystemDll(dll);
+    return module ? FunctionIn<Function>(module, name) : nullptr;
+}
+
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/DllSearchGuard.h"
+
 namespace platform {
 namespace {
 
@@ -46,8 +48,7 @@ struct RenameInformation {
 
 template <typename Function>
 Function FunctionOf(const char* module, const char* name) {
-    return reinterpret_cast<Function>(
-        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA(module), name)));
+    return FunctionIn<Function>(GetModuleHandleA(module), name);
 }
 
 DWORD SetInformation(HANDLE file, void* information, ULONG size, int kind) {

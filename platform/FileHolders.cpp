@@ -15,11 +15,6 @@ using GetList = DWORD(WINAPI*)(DWORD, UINT*, UINT*, RM_PROCESS_INFO*, LPDWORD);
 
 constexpr UINT kMostHolders = sizeof(FileHolders::listed) / sizeof(FileHolder);
 
-template <typename Function>
-Function FunctionOf(HMODULE module, const char* name) {
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
 // The Restart Manager wants the plain full path: "\\?\C:\..." without its first four.
 const wchar_t* PlainPath(const std::wstring& path) {
     const bool longForm = path.size() > 4 && path[0] == L'\\' && path[1] == L'\\' &&
@@ -28,8 +23,8 @@ const wchar_t* PlainPath(const std::wstring& path) {
 }
 
 void List(HMODULE module, DWORD session, const std::wstring& path, FileHolders& holders) {
-    auto registerResources = FunctionOf<RegisterResources>(module, "RmRegisterResources");
-    auto getList = FunctionOf<GetList>(module, "RmGetList");
+    auto registerResources = FunctionIn<RegisterResources>(module, "RmRegisterResources");
+    auto getList = FunctionIn<GetList>(module, "RmGetList");
     if (!registerResources || !getList) return;
     LPCWSTR files[] = {PlainPath(path)};
     if (registerResources(session, 1, files, 0, nullptr, 0, nullptr)) return;
@@ -56,8 +51,8 @@ FileHolders HoldersOf(const std::wstring& path) {
     FileHolders holders;
     HMODULE module = LoadSystemDll("rstrtmgr.dll");
     if (!module) return holders;
-    auto startSession = FunctionOf<StartSession>(module, "RmStartSession");
-    auto endSession = FunctionOf<EndSession>(module, "RmEndSession");
+    auto startSession = FunctionIn<StartSession>(module, "RmStartSession");
+    auto endSession = FunctionIn<EndSession>(module, "RmEndSession");
     DWORD session = 0;
     WCHAR key[CCH_RM_SESSION_KEY + 1] = L"";
     if (startSession && endSession && startSession(&session, 0, key) == ERROR_SUCCESS) {

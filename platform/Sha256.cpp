@@ -34,13 +34,6 @@ CryptoApi api;
 const char kXpAesProvider[] = "Microsoft Enhanced RSA and AES Cryptographic Provider (Prototype)";
 constexpr DWORD kChunkBytes = 1 << 18;
 
-template <typename Function>
-Function Take(HMODULE module, const char* name) {
-    // Through a plain function pointer: a FARPROC does not convert to another function type
-    // without a warning.
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
 DWORD ErrorOr(DWORD fallback) {
     const DWORD error = GetLastError();
     return error ? error : fallback;
@@ -51,12 +44,12 @@ bool LoadCryptoApi() {
     HMODULE functions = LoadSystemDll("cryptsp.dll");
     if (!functions) functions = LoadSystemDll("advapi32.dll");
     if (!functions || !LoadSystemDll("rsaenh.dll")) return false;
-    api.acquireContext = Take<AcquireContextFunction>(functions, "CryptAcquireContextA");
-    api.releaseContext = Take<ReleaseContextFunction>(functions, "CryptReleaseContext");
-    api.createHash = Take<CreateHashFunction>(functions, "CryptCreateHash");
-    api.hashData = Take<HashDataFunction>(functions, "CryptHashData");
-    api.getHashParam = Take<GetHashParamFunction>(functions, "CryptGetHashParam");
-    api.destroyHash = Take<DestroyHashFunction>(functions, "CryptDestroyHash");
+    api.acquireContext = FunctionIn<AcquireContextFunction>(functions, "CryptAcquireContextA");
+    api.releaseContext = FunctionIn<ReleaseContextFunction>(functions, "CryptReleaseContext");
+    api.createHash = FunctionIn<CreateHashFunction>(functions, "CryptCreateHash");
+    api.hashData = FunctionIn<HashDataFunction>(functions, "CryptHashData");
+    api.getHashParam = FunctionIn<GetHashParamFunction>(functions, "CryptGetHashParam");
+    api.destroyHash = FunctionIn<DestroyHashFunction>(functions, "CryptDestroyHash");
     return api.acquireContext && api.releaseContext && api.createHash && api.hashData &&
            api.getHashParam && api.destroyHash;
 }

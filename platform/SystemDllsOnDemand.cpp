@@ -5,19 +5,6 @@
 #include "platform/DllSearchGuard.h"
 
 namespace platform {
-namespace {
-
-// The DLL stays loaded for the rest of the run, as an imported one would.
-template <typename Function>
-Function SystemFunction(const char* dll, const char* name) {
-    HMODULE module = LoadSystemDll(dll);
-    if (!module) return nullptr;
-    // Through a plain function pointer: a FARPROC does not convert to another function type
-    // without a warning.
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
-}  // namespace
 
 HRESULT CallCoInitialize() {
     using CoInitializeFunction = HRESULT(WINAPI*)(LPVOID);

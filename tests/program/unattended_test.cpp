@@ -807,13 +807,18 @@ TEST_F(FilesInUse, SecondRunWhileRenamesArePendingComesAfterThem) {
 // Another program holds a target for a moment, as a virus scanner or the shell does, with the
 // sharing they use: none, reading and writing (a DOS program's deny-none open), or everything
 // (a reader that lets others delete: the rename itself meets it). It lets go 300 ms after the
-// step before is done: the copy waits for it and goes on; no retry, no restart.
+// step before the one that meets it is done: the copy waits for it and goes on; no retry, no
+// restart. A holder that shares deleting passes qq's own step and is met at the set's end, after
+// copy 7; let go 300 ms after copy 2, it was gone before then on a loaded machine.
 class BriefHolderTest : public FilesInUse, public testing::WithParamInterface<DWORD> {};
 
 TEST_P(BriefHolderTest, IsWaitedForAndNeverToldAsHeld) {
     HeldOpen held(kInstallation + "\\qq"s, GetParam());
+    const char* stepBefore = (GetParam() & FILE_SHARE_DELETE)
+                                 ? "copy 7 \"d:\\update\\reportd.exe\" to"
+                                 : "copy 2 \"d:\\update\\h\" to";
     const programrun::Result run = Run("/S", [&](DWORD) {
-        ASSERT_TRUE(WaitUntilLogHas("copy 2 \"d:\\update\\h\" to")) << Log();
+        ASSERT_TRUE(WaitUntilLogHas(stepBefore)) << Log();
         Sleep(300);
         held.LetGo();
     });
@@ -824,9 +829,7 @@ TEST_P(BriefHolderTest, IsWaitedForAndNeverToldAsHeld) {
     const std::string busyLine = "copy 3 \"qq\": busy ";
     const size_t busy = log.find(busyLine);
     ASSERT_NE(busy, std::string::npos) << log;
-    // How long depends on where the copy meets the hold: at qq's own step, or for a reader that
-    // lets others delete, at the set's end, once the steps after it have taken their part of
-    // the 300 ms.
+    // How long is timing's: the 300 ms less what the step took to meet the hold.
     const int busyMs = std::atoi(log.c_str() + busy + busyLine.size());
     EXPECT_GT(busyMs, 0) << log;
     EXPECT_LT(busyMs, 3000) << log;
